@@ -1,4 +1,4 @@
-#include "framework/Exceptions.h"
+#include "framework/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 
