@@ -1,0 +1,193 @@
+#include <plist/plist.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+
+#include "platform/CFPlatformTesting.h"
+#include "platform/StringObject.h"
+#include "platform/Symbols.h"
+
+namespace fs = std::filesystem;
+
+struct CFPlatformBundle : cfp::Object {
+  // Whose exported symbols the bundle answers with.
+  enum class Code { MainProgram, ThisLibrary };
+  Code code = Code::MainProgram;
+  std::string path;                          // the bundle's folder
+  CFStringRef identifier = nullptr;          // permanent; NULL when the bundle has none
+  std::map<std::u16string, CFTypeRef> info;  // permanent values of the information dictionary
+};
+
+namespace cfp {
+namespace {
+
+constexpr const char* kCarbonIdentifier = "com.apple.Carbon";
+constexpr const char* kCocoaIdentifier = "com.apple.Cocoa";
+
+std::atomic<bool> mainBundleAbsent{false};
+
+std::u16string DescribeBundle(const Object* object) {
+  const auto* bundle = static_cast<const CFPlatformBundle*>(object);
+  std::u16string identifier = bundle->identifier != nullptr ? Chars(bundle->identifier) : u"";
+  return u"<CFBundle " + AddressText(object) + u">{identifier = " + identifier + u", path = " +
+         Widen(bundle->path) + u"}";
+}
+
+// Bundles compare by identity: each stands for one loaded image.
+const TypeClass kBundleClass{kBundleTypeID, "CFBundle", DestroyAs<CFPlatformBundle>,
+                             nullptr,       nullptr,    DescribeBundle};
+PLATFORM_REGISTER_TYPE(kBundleClass)
+
+const CFPlatformBundle* AsBundle(CFBundleRef bundle) {
+  if (bundle == nullptr || bundle->typeID != kBundleTypeID) return nullptr;
+  return bundle;
+}
+
+CFPlatformBundle* NewPermanentBundle(CFPlatformBundle::Code code, std::string path) {
+  auto* bundle = NewObject<CFPlatformBundle>(kBundleTypeID);
+  bundle->code = code;
+  bundle->path = std::move(path);
+  return MakePermanent(bundle);
+}
+
+void SetInfoString(CFPlatformBundle* bundle, const std::string& key, const std::string& value) {
+  bundle->info[Widen(key)] = NewPermanentString(Widen(value));
+}
+
+// The top-level string values of an Info.plist (XML or binary). Values of other kinds wait for
+// the platform types that can hold them.
+void ReadInfoPlist(CFPlatformBundle* bundle, const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.empty() || data.size() > std::numeric_limits<uint32_t>::max()) return;
+  plist_t root = nullptr;
+  plist_from_memory(data.data(), static_cast<uint32_t>(data.size()), &root);
+  if (root == nullptr) return;
+  if (plist_get_node_type(root) == PLIST_DICT) {
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(root, &iter);
+    for (;;) {
+      char* key = nullptr;
+      plist_t value = nullptr;
+      plist_dict_next_item(root, iter, &key, &value);
+      if (key == nullptr) break;
+      if (value != nullptr && plist_get_node_type(value) == PLIST_STRING) {
+        char* text = nullptr;
+        plist_get_string_val(value, &text);
+        if (text != nullptr) SetInfoString(bundle, key, text);
+        std::free(text);
+      }
+      std::free(key);
+    }
+    std::free(iter);
+  }
+  plist_free(root);
+}
+
+void TakeIdentifierFromInfo(CFPlatformBundle* bundle) {
+  auto found = bundle->info.find(u"CFBundleIdentifier");
+  if (found != bundle->info.end() && CFGetTypeID(found->second) == kStringTypeID)
+    bundle->identifier = static_cast<CFStringRef>(found->second);
+}
+
+// The running program's bundle: its root is the parent of the executable's bin/ folder, its
+// information the Info.plist installed for the program under share/.
+CFPlatformBundle* MakeMainBundle() {
+  std::error_code error;
+  fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) return nullptr;
+  fs::path folder = executable.parent_path();
+  fs::path root = folder.filename() == "bin" ? folder.parent_path() : folder;
+  auto* bundle = NewPermanentBundle(CFPlatformBundle::Code::MainProgram, root.string());
+  ReadInfoPlist(bundle, root / "share" / executable.filename() / "Info.plist");
+  TakeIdentifierFromInfo(bundle);
+  return bundle;
+}
+
+CFPlatformBundle* MakeLibraryBundle(const char* identifier, const char* name) {
+  auto* bundle = NewPermanentBundle(CFPlatformBundle::Code::ThisLibrary,
+                                    fs::path(OwnLibraryPath()).parent_path().string());
+  SetInfoString(bundle, "CFBundleIdentifier", identifier);
+  SetInfoString(bundle, "CFBundleName", name);
+  TakeIdentifierFromInfo(bundle);
+  return bundle;
+}
+
+CFPlatformBundle* MainBundle() {
+  static CFPlatformBundle* const bundle = MakeMainBundle();
+  return mainBundleAbsent.load() ? nullptr : bundle;
+}
+
+CFPlatformBundle* CarbonBundle() {
+  static CFPlatformBundle* const bundle = MakeLibraryBundle(kCarbonIdentifier, "Carbon");
+  return bundle;
+}
+
+CFPlatformBundle* CocoaBundle() {
+  static CFPlatformBundle* const bundle = MakeLibraryBundle(kCocoaIdentifier, "Cocoa");
+  return bundle;
+}
+
+void* SymbolOf(CFBundleRef bundleRef, CFStringRef name, SymbolKind kind) {
+  const CFPlatformBundle* bundle = AsBundle(bundleRef);
+  if (bundle == nullptr || CFGetTypeID(name) != kStringTypeID) return nullptr;
+  const std::string symbol = Utf8(name);
+  return bundle->code == CFPlatformBundle::Code::ThisLibrary
+             ? ResolveOwnSymbol(symbol.c_str(), kind)
+             : ResolveMainProgramSymbol(symbol.c_str(), kind);
+}
+
+}  // namespace
+}  // namespace cfp
+
+extern "C" {
+
+CFTypeID CFBundleGetTypeID(void) { return cfp::kBundleTypeID; }
+
+CFBundleRef CFBundleGetMainBundle(void) { return cfp::MainBundle(); }
+
+CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
+  if (CFGetTypeID(bundleID) != cfp::kStringTypeID) return nullptr;
+  const std::string identifier = cfp::Utf8(bundleID);
+  if (identifier == cfp::kCarbonIdentifier) return cfp::CarbonBundle();
+  if (identifier == cfp::kCocoaIdentifier) return cfp::CocoaBundle();
+  CFPlatformBundle* main = cfp::MainBundle();
+  if (main != nullptr && main->identifier != nullptr && CFEqual(main->identifier, bundleID))
+    return main;
+  return nullptr;
+}
+
+void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName) {
+  return cfp::SymbolOf(bundle, symbolName, cfp::SymbolKind::Data);
+}
+
+void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName) {
+  return cfp::SymbolOf(bundle, functionName, cfp::SymbolKind::Function);
+}
+
+// Every bundle this platform knows is an image that is already loaded.
+Boolean CFBundleLoadExecutable(CFBundleRef bundle) { return cfp::AsBundle(bundle) != nullptr; }
+
+Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) { return cfp::AsBundle(bundle) != nullptr; }
+
+CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
+  const CFPlatformBundle* object = cfp::AsBundle(bundle);
+  return object != nullptr ? object->identifier : nullptr;
+}
+
+CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
+  const CFPlatformBundle* object = cfp::AsBundle(bundle);
+  if (object == nullptr || CFGetTypeID(key) != cfp::kStringTypeID) return nullptr;
+  auto found = object->info.find(cfp::Chars(key));
+  return found != object->info.end() ? found->second : nullptr;
+}
+
+void CFPlatformTestSetMainBundleAbsent(Boolean absent) { cfp::mainBundleAbsent.store(absent != 0); }
+
+}  // extern "C"

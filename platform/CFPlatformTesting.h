@@ -1,0 +1,50 @@
+/* Control interface of the platform library for tests. The product never calls it.
+ *
+ * Hiding: a hidden name is not found by CFPlatformResolveSymbol nor by the Carbon and Cocoa
+ * bundles' symbol lookups, as if this library did not export it. Linked calls are unaffected.
+ *
+ * Live objects: every object the platform allocates counts until it is freed, except permanent
+ * ones (bundles, constant strings, the system locale, and later the Boolean, null and special
+ * number objects).
+ *
+ * Double release: a release of an already freed object cannot be seen once its memory is
+ * reused. With quarantine on, freed objects are finalised but their memory is kept, so a later
+ * CFRetain or CFRelease of such an address is recognised, counted and otherwise ignored. An
+ * over-release of a permanent object (below the platform's own retain) is always counted and
+ * ignored. */
+#ifndef TALVENOR_PLATFORM_CFPLATFORMTESTING_H
+#define TALVENOR_PLATFORM_CFPLATFORMTESTING_H
+
+#include "platform/CFPlatform.h"
+
+CF_EXTERN_C_BEGIN
+
+CF_EXPORT void CFPlatformTestSetFunctionHidden(const char* name, Boolean hidden);
+CF_EXPORT void CFPlatformTestSetDataSymbolHidden(const char* name, Boolean hidden);
+/* Un-hides every name. */
+CF_EXPORT void CFPlatformTestResetHidden(void);
+
+/* The number of objects allocated and not yet freed, permanent objects excluded. */
+CF_EXPORT CFIndex CFPlatformTestLiveObjectCount(void);
+
+/* How often CFPlatformResolveSymbol (directly or through a bundle) was asked for the name since
+ * the last reset, found or not. */
+CF_EXPORT CFIndex CFPlatformTestLookupCount(const char* name);
+CF_EXPORT void CFPlatformTestResetLookupCounts(void);
+
+/* Turning quarantine on starts a fresh double-release count; turning it off frees the memory of
+ * the quarantined objects. */
+CF_EXPORT void CFPlatformTestSetQuarantine(Boolean on);
+/* Releases and retains of freed (quarantined) objects plus over-releases of permanent objects
+ * since quarantine was last turned on. */
+CF_EXPORT CFIndex CFPlatformTestDoubleReleaseCount(void);
+
+/* Simulate a system without a system locale (CFLocaleGetSystem returns NULL) or a process
+ * without a main bundle (CFBundleGetMainBundle returns NULL, and the main bundle's identifier is
+ * not found). */
+CF_EXPORT void CFPlatformTestSetSystemLocaleAbsent(Boolean absent);
+CF_EXPORT void CFPlatformTestSetMainBundleAbsent(Boolean absent);
+
+CF_EXTERN_C_END
+
+#endif /* TALVENOR_PLATFORM_CFPLATFORMTESTING_H */

@@ -1,0 +1,49 @@
+// Conversion between platform text encodings and the UTF-16 code units that strings keep.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/CFPlatform.h"
+
+struct UConverter;
+
+namespace cfp {
+
+bool IsSupportedEncoding(CFStringEncoding encoding);
+
+// The text of bytes in the encoding; nothing when the bytes are not valid in it or the encoding
+// is not supported.
+std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
+                                     bool isExternalRepresentation);
+
+// Encodes one character at a time, so that a caller can stop at the first one that does not fit
+// or cannot be represented.
+class Encoder {
+ public:
+  explicit Encoder(CFStringEncoding encoding);
+  ~Encoder();
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+
+  bool Usable() const { return usable_; }
+  // The byte-order mark that an external representation starts with (empty when none).
+  std::string ByteOrderMark();
+  // Writes the bytes of the code point (a lone surrogate is passed as itself) into out, which
+  // holds at least 8 bytes; returns their number, or -1 when the encoding cannot represent it.
+  int Encode(char32_t codePoint, UInt8* out);
+
+ private:
+  enum class Form { Utf8, Utf16BE, Utf16LE, Utf32BE, Utf32LE, Charset };
+  Form form_ = Form::Charset;
+  bool byteOrderNeutral_ = false;
+  bool usable_ = false;
+  UConverter* converter_ = nullptr;
+};
+
+// The most bytes one UTF-16 code unit can need in the encoding; 0 when unsupported.
+CFIndex MaxBytesPerUnit(CFStringEncoding encoding);
+
+}  // namespace cfp

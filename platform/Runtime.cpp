@@ -1,0 +1,194 @@
+#include "platform/Runtime.h"
+
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/CFPlatformTesting.h"
+#include "platform/StringObject.h"
+
+namespace cfp {
+namespace {
+
+// Zero-initialised before any registration runs, so registrations from any source file may
+// come in any order.
+std::array<const TypeClass*, kTypeIDLimit> registry;
+
+std::atomic<CFIndex> liveObjects{0};
+
+// Freed objects whose memory is kept while quarantine is on, so that a second release of the
+// same address is recognised instead of touching reused memory.
+struct Quarantine {
+  std::atomic<bool> on{false};
+  std::atomic<CFIndex> faults{0};
+  std::mutex mutex;
+  std::unordered_set<const void*> freed;
+
+  bool Holds(const void* address) {
+    if (!on.load(std::memory_order_acquire)) return false;
+    std::lock_guard lock(mutex);
+    return freed.count(address) != 0;
+  }
+};
+
+Quarantine& TheQuarantine() {
+  static Quarantine* quarantine = new Quarantine;  // outlives every static destructor
+  return *quarantine;
+}
+
+bool IsFreed(CFTypeRef cf) {
+  Quarantine& quarantine = TheQuarantine();
+  if (!quarantine.Holds(cf)) return false;
+  quarantine.faults.fetch_add(1);
+  return true;
+}
+
+void Free(Object* object) {
+  void* memory = object;
+  const TypeClass* typeClass = FindClass(object->typeID);
+  typeClass->destroy(object);
+  liveObjects.fetch_sub(1);
+  Quarantine& quarantine = TheQuarantine();
+  if (quarantine.on.load(std::memory_order_acquire)) {
+    std::lock_guard lock(quarantine.mutex);
+    quarantine.freed.insert(memory);
+    return;
+  }
+  ::operator delete(memory);
+}
+
+Object* Mutable(CFTypeRef cf) { return const_cast<Object*>(AsObject(cf)); }
+
+std::u16string DefaultDescription(const Object* object, const TypeClass* typeClass) {
+  return u"<" + Widen(typeClass->name) + u" " + AddressText(object) + u">";
+}
+
+}  // namespace
+
+TypeRegistration::TypeRegistration(const TypeClass& typeClass) {
+  if (typeClass.id > kNoTypeID && typeClass.id < kTypeIDLimit) registry[typeClass.id] = &typeClass;
+}
+
+const TypeClass* FindClass(CFTypeID id) { return id < kTypeIDLimit ? registry[id] : nullptr; }
+
+void CountNewObject() { liveObjects.fetch_add(1); }
+
+void MarkPermanent(Object* object) {
+  if (!object->permanent) {
+    object->permanent = true;
+    liveObjects.fetch_sub(1);
+  }
+}
+
+std::u16string AddressText(const void* address) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(address));
+  return Widen(text);
+}
+
+}  // namespace cfp
+
+using cfp::AsObject;
+
+extern "C" {
+
+const CFAllocatorRef kCFAllocatorDefault = nullptr;
+const CFAllocatorRef kCFAllocatorSystemDefault = nullptr;
+
+CFTypeRef CFRetain(CFTypeRef cf) {
+  if (cf == nullptr || cfp::IsFreed(cf)) return cf;
+  cfp::Mutable(cf)->retainCount.fetch_add(1, std::memory_order_relaxed);
+  return cf;
+}
+
+void CFRelease(CFTypeRef cf) {
+  if (cf == nullptr || cfp::IsFreed(cf)) return;
+  cfp::Object* object = cfp::Mutable(cf);
+  if (object->permanent) {
+    // The platform's own retain is never given back: an over-release is counted, not obeyed.
+    CFIndex count = object->retainCount.load();
+    do {
+      if (count <= 1) {
+        cfp::TheQuarantine().faults.fetch_add(1);
+        return;
+      }
+    } while (!object->retainCount.compare_exchange_weak(count, count - 1));
+    return;
+  }
+  if (object->retainCount.fetch_sub(1, std::memory_order_acq_rel) == 1) cfp::Free(object);
+}
+
+CFIndex CFGetRetainCount(CFTypeRef cf) {
+  if (cf == nullptr || cfp::TheQuarantine().Holds(cf)) return 0;
+  return AsObject(cf)->retainCount.load();
+}
+
+CFTypeID CFGetTypeID(CFTypeRef cf) { return cf == nullptr ? cfp::kNoTypeID : AsObject(cf)->typeID; }
+
+Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) {
+  if (cf1 == cf2) return true;
+  if (cf1 == nullptr || cf2 == nullptr) return false;
+  const cfp::Object* a = AsObject(cf1);
+  const cfp::Object* b = AsObject(cf2);
+  if (a->typeID != b->typeID) return false;
+  const cfp::TypeClass* typeClass = cfp::FindClass(a->typeID);
+  return typeClass->equal != nullptr && typeClass->equal(a, b);
+}
+
+CFHashCode CFHash(CFTypeRef cf) {
+  if (cf == nullptr) return 0;
+  const cfp::Object* object = AsObject(cf);
+  const cfp::TypeClass* typeClass = cfp::FindClass(object->typeID);
+  if (typeClass->hash != nullptr) return typeClass->hash(object);
+  return static_cast<CFHashCode>(reinterpret_cast<uintptr_t>(cf) >> 4);
+}
+
+CFStringRef CFCopyDescription(CFTypeRef cf) {
+  if (cf == nullptr) return nullptr;
+  const cfp::Object* object = AsObject(cf);
+  const cfp::TypeClass* typeClass = cfp::FindClass(object->typeID);
+  std::u16string text = typeClass->describe != nullptr ? typeClass->describe(object)
+                                                       : cfp::DefaultDescription(object, typeClass);
+  return cfp::NewString(std::move(text));
+}
+
+CFStringRef CFCopyTypeIDDescription(CFTypeID type_id) {
+  const cfp::TypeClass* typeClass = cfp::FindClass(type_id);
+  if (typeClass == nullptr) return nullptr;
+  return cfp::NewString(cfp::Widen(typeClass->name));
+}
+
+void CFShow(CFTypeRef obj) {
+  std::string text = "(null)";
+  if (obj != nullptr) {
+    auto description = cfp::Holder<CFStringRef>::Adopt(CFCopyDescription(obj));
+    text = cfp::Narrow(cfp::Chars(description.Get()));
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+CFAllocatorRef CFGetAllocator(CFTypeRef cf) {
+  (void)cf;
+  return kCFAllocatorDefault;
+}
+
+CFIndex CFPlatformTestLiveObjectCount(void) { return cfp::liveObjects.load(); }
+
+void CFPlatformTestSetQuarantine(Boolean on) {
+  cfp::Quarantine& quarantine = cfp::TheQuarantine();
+  std::lock_guard lock(quarantine.mutex);
+  if (on) {
+    quarantine.faults.store(0);
+    quarantine.on.store(true, std::memory_order_release);
+    return;
+  }
+  quarantine.on.store(false, std::memory_order_release);
+  for (const void* memory : quarantine.freed) ::operator delete(const_cast<void*>(memory));
+  quarantine.freed.clear();
+}
+
+CFIndex CFPlatformTestDoubleReleaseCount(void) { return cfp::TheQuarantine().faults.load(); }
+
+}  // extern "C"

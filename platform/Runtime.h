@@ -1,0 +1,133 @@
+// The object runtime shared by every platform type: object header, type registry, allocation,
+// permanence and the RAII holder that the library uses internally.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "platform/CFPlatform.h"
+
+namespace cfp {
+
+// One fixed identifier per type, so identifiers never depend on the order in which types are
+// first used. Later types take the slots reserved for them here.
+enum TypeIDs : CFTypeID {
+  kNoTypeID = 0,
+  kStringTypeID = 1,
+  kLocaleTypeID = 2,
+  kBundleTypeID = 3,
+  kBooleanTypeID = 4,
+  kNullTypeID = 5,
+  kNumberTypeID = 6,
+  kDateTypeID = 7,
+  kDataTypeID = 8,
+  kArrayTypeID = 9,
+  kDictionaryTypeID = 10,
+  kURLTypeID = 11,
+  kTypeIDLimit = 64
+};
+
+struct Object;
+
+// What the runtime needs to know about a type. Only name and destroy are required: without
+// equal the type compares by identity, without hash it hashes its address, without describe it
+// is described as "<Name 0xADDRESS>".
+struct TypeClass {
+  CFTypeID id;
+  const char* name;
+  void (*destroy)(Object* object);  // runs the type's destructor; the runtime frees the memory
+  bool (*equal)(const Object* a, const Object* b);  // both of this type, distinct
+  CFHashCode (*hash)(const Object* object);
+  std::u16string (*describe)(const Object* object);
+};
+
+// Registers a type's class at library load; see PLATFORM_REGISTER_TYPE.
+struct TypeRegistration {
+  explicit TypeRegistration(const TypeClass& typeClass);
+};
+
+const TypeClass* FindClass(CFTypeID id);
+
+// Header of every platform object. Types derive from it (single, non-virtual inheritance, so an
+// object's address is its header's address).
+struct Object {
+  CFTypeID typeID = kNoTypeID;
+  std::atomic<CFIndex> retainCount{1};
+  bool permanent = false;
+};
+
+void CountNewObject();
+
+// Allocates an object of type T with one retain for the caller.
+template <class T, class... Args>
+T* NewObject(CFTypeID id, Args&&... args) {
+  T* object = new (::operator new(sizeof(T))) T(std::forward<Args>(args)...);
+  object->typeID = id;
+  CountNewObject();
+  return object;
+}
+
+template <class T>
+void DestroyAs(Object* object) {
+  std::destroy_at(static_cast<T*>(object));
+}
+
+// Makes an object permanent: never freed, not counted as live; its count never drops below
+// the platform's own retain.
+void MarkPermanent(Object* object);
+template <class T>
+T* MakePermanent(T* object) {
+  MarkPermanent(object);
+  return object;
+}
+
+inline const Object* AsObject(CFTypeRef cf) { return static_cast<const Object*>(cf); }
+
+// Holds one retain of a platform reference. Adopt takes over a Create/Copy result; Retain takes
+// its own retain of a borrowed reference.
+template <class Ref>
+class Holder {
+ public:
+  Holder() = default;
+  static Holder Adopt(Ref ref) { return Holder(ref); }
+  static Holder Retain(Ref ref) { return Holder(static_cast<Ref>(CFRetain(ref))); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  Holder(Holder&& other) noexcept : ref_(std::exchange(other.ref_, nullptr)) {}
+  Holder& operator=(Holder&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      ref_ = std::exchange(other.ref_, nullptr);
+    }
+    return *this;
+  }
+  ~Holder() { Reset(); }
+
+  Ref Get() const { return ref_; }
+  Ref Release() { return std::exchange(ref_, nullptr); }
+  explicit operator bool() const { return ref_ != nullptr; }
+
+ private:
+  explicit Holder(Ref ref) : ref_(ref) {}
+  void Reset() {
+    if (ref_ != nullptr) CFRelease(std::exchange(ref_, nullptr));
+  }
+  Ref ref_ = nullptr;
+};
+
+// Text helpers shared by descriptions.
+std::u16string Widen(const std::string& utf8);
+std::string Narrow(const std::u16string& utf16);
+std::u16string AddressText(const void* address);
+
+}  // namespace cfp
+
+#define PLATFORM_CONCAT2(a, b) a##b
+#define PLATFORM_CONCAT(a, b) PLATFORM_CONCAT2(a, b)
+#define PLATFORM_REGISTER_TYPE(typeClass)                                                 \
+  namespace {                                                                             \
+  const ::cfp::TypeRegistration PLATFORM_CONCAT(typeRegistration, __LINE__){(typeClass)}; \
+  }
