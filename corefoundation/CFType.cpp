@@ -1,0 +1,129 @@
+#include "corefoundation/CFType.h"
+
+#include "corefoundation/PlatformBinding.h"
+#include "framework/core/CFStringRef.h"
+#include "framework/core/Exceptions.h"
+
+namespace CoreFoundation {
+
+CFType::~CFType() {
+  if (!mRef) return;
+  // A destructor cannot raise: when CFRelease cannot be found by name the linked one gives the
+  // retain back, so the object neither leaks nor takes the program down.
+  try {
+    Release(mRef);
+  } catch (const fw::FunctionNotFoundException&) {
+    CFRelease(mRef);
+  }
+}
+
+std::shared_ptr<CFType> CFType::New(CFTypeRef ref, bool hasOwnership) {
+  return Construct<CFType>(ref, hasOwnership);
+}
+
+void CFType::Constructor(CFTypeRef ref, bool hasOwnership) {
+  AdoptNoVerify(ref, hasOwnership);
+  VerifyType();
+}
+
+void CFType::AdoptNoVerify(CFTypeRef ref, bool hasOwnership) {
+  // A wrapper adopts once; taking a second reference would lose the first one's retain. A
+  // retain handed over with the refused reference is given back.
+  if (mRef) {
+    if (hasOwnership) fw::PlatformRef<CFTypeRef>::Adopt(ref);
+    throw fw::RuntimeException();
+  }
+  if (!hasOwnership && ref) Retain(ref);
+  mRef = ref;
+}
+
+void CFType::VerifyType() const {
+  if (IsNULL()) return;
+  if (TypeValue(Event_ClassID()) != TypeValue(TypeID())) throw fw::TypeMismatchException();
+}
+
+bool CFType::Equals(const std::shared_ptr<CFType>& other) const {
+  if (!other) return mRef == nullptr;
+  auto equal = ByName<decltype(CFEqual)>("CFEqual");
+  const CFTypeRef theirs = other->Reference();
+  // The platform is never handed a null reference: null equals only null.
+  if (!mRef || !theirs) return mRef == theirs;
+  return equal(mRef, theirs) != 0;
+}
+
+CFHashCode CFType::Hash() const {
+  if (!mRef) return 0;
+  return ByName<decltype(CFHash)>("CFHash")(mRef);
+}
+
+bool CFType::IsNULL() const { return Operator_Compare(nullptr) == 0; }
+
+int32_t CFType::CompareReferences(CFTypeRef a, CFTypeRef b) {
+  // Whole addresses, ordered; a difference narrowed to 32 bits could call two different
+  // references equal.
+  const auto left = reinterpret_cast<uintptr_t>(a);
+  const auto right = reinterpret_cast<uintptr_t>(b);
+  return left < right ? -1 : (left > right ? 1 : 0);
+}
+
+int32_t CFType::Compare(const CFType& other) const {
+  return CompareReferences(Reference(), other.Reference());
+}
+
+int32_t CFType::Operator_Compare(const std::shared_ptr<CFType>& other) const {
+  return CompareReferences(Reference(), other ? other->Reference() : nullptr);
+}
+
+CFTypeRef CFType::Operator_Convert() const { return Reference(); }
+
+CFIndex CFType::RefCount() const { return RefCount(mRef); }
+
+CFTypeRef CFType::Reference() const { return mRef; }
+
+void CFType::Release() { Release(mRef); }
+
+void CFType::Retain() { Retain(mRef); }
+
+void CFType::Show() const {
+  if (!mRef) return;
+  ByName<decltype(CFShow)>("CFShow")(mRef);
+}
+
+CFTypeID CFType::TypeID() const {
+  if (!mRef) return CFTypeID();
+  return CFTypeID(CFGetTypeID(mRef));
+}
+
+fw::Variant CFType::VariantValue() const { return Event_VariantValue(); }
+
+CFTypeID CFType::Event_ClassID() const { return CFTypeID(); }
+
+fw::Variant CFType::Event_VariantValue() const { return fw::Variant(); }
+
+fw::String CFType::Description() const {
+  if (IsNULL()) return fw::String();
+  auto copyDescription = ByName<decltype(CFCopyDescription)>("CFCopyDescription");
+  return fw::StringFromCFString(fw::CFStringRef::Adopt(copyDescription(mRef)));
+}
+
+CFIndex CFType::RefCount(CFTypeRef ref) {
+  if (!ref) return 0;
+  return ByName<decltype(CFGetRetainCount)>("CFGetRetainCount")(ref);
+}
+
+void CFType::Release(CFTypeRef ref) {
+  if (!ref) return;
+  ByName<decltype(CFRelease)>("CFRelease")(ref);
+}
+
+void CFType::Retain(CFTypeRef ref) {
+  if (!ref) return;
+  ByName<decltype(CFRetain)>("CFRetain")(ref);
+}
+
+fw::String CFType::TypeDescription(CFTypeID id) {
+  if (TypeValue(id) == 0) return fw::String();
+  return fw::StringFromCFString(fw::CFStringRef::Adopt(CFCopyTypeIDDescription(TypeValue(id))));
+}
+
+}  // namespace CoreFoundation

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+
+#include "corefoundation/CFTypeID.h"
+#include "framework/core/String.h"
+#include "framework/core/Variant.h"
+#include "platform/CFPlatform.h"
+
+namespace CoreFoundation {
+
+// Base of the layer: one wrapped platform reference, of which the object owns exactly one
+// retain while it is non-null, given back when the object is destroyed.
+//
+// Objects are made in two steps, create and then Constructor, so that a constructor that
+// raises (a failed type check, say) leaves a complete wrapper behind whose destructor gives the
+// retain back. The static New/Construct helpers do both steps and hand out a shared object.
+class CFType {
+ public:
+  virtual ~CFType();
+  CFType(const CFType&) = delete;
+  CFType& operator=(const CFType&) = delete;
+
+  // A wrapper of `ref`. hasOwnership true: the caller hands over its retain (Create and Copy
+  // results); false: the wrapper takes a retain of its own (Get results). A plain CFType
+  // accepts only the null reference: any other raises TypeMismatchException.
+  static std::shared_ptr<CFType> New(CFTypeRef ref, bool hasOwnership);
+
+  // Adopts `ref` (see New), then checks its platform type against ClassID.
+  virtual void Constructor(CFTypeRef ref, bool hasOwnership);
+
+  // Content equality through the platform. Nil other: true exactly when this holds null.
+  virtual bool Equals(const std::shared_ptr<CFType>& other) const;
+  virtual CFHashCode Hash() const;
+  virtual bool IsNULL() const;
+  // Identity order of the references: -1, 0 or 1; 0 exactly when both are the same reference.
+  // Nil other counts as the null reference.
+  virtual int32_t Operator_Compare(const std::shared_ptr<CFType>& other) const;
+  virtual CFTypeRef Operator_Convert() const;
+  virtual CFIndex RefCount() const;
+  virtual CFTypeRef Reference() const;
+  virtual void Release();
+  virtual void Retain();
+  virtual void Show() const;
+  virtual CFTypeID TypeID() const;
+  virtual fw::Variant VariantValue() const;
+
+  fw::String Description() const;
+
+  // The class's platform type identifier, asked by the type check; the zero record when the
+  // class has no type of its own. Every class over a platform type answers it.
+  virtual CFTypeID Event_ClassID() const;
+  // The object as a framework value; nil unless the class answers.
+  virtual fw::Variant Event_VariantValue() const;
+
+  // Shared members over a bare reference; each does nothing (or gives 0) for null.
+  static CFIndex RefCount(CFTypeRef ref);
+  static void Release(CFTypeRef ref);
+  static void Retain(CFTypeRef ref);
+  static fw::String TypeDescription(CFTypeID id);
+  static ::CFTypeID TypeValue(CFTypeID id) { return id.value; }
+
+  // Identity, not content: two wrappers are equal when they wrap the same reference.
+  friend bool operator==(const CFType& a, const CFType& b) { return a.Compare(b) == 0; }
+  friend std::strong_ordering operator<=>(const CFType& a, const CFType& b) {
+    return a.Compare(b) <=> 0;
+  }
+  explicit operator CFTypeRef() const { return Operator_Convert(); }
+
+  // The object factory (NewObject, FromHandle) joins these members in a later step; it adopts
+  // unclaimed types through AdoptNoVerify.
+
+ protected:
+  CFType() = default;
+
+  // Makes a T (which befriends CFType) in the two steps: create, then Constructor(args...).
+  template <class T, class... Args>
+  static std::shared_ptr<T> Construct(Args&&... args) {
+    std::shared_ptr<T> object(new T());
+    object->Constructor(std::forward<Args>(args)...);
+    return object;
+  }
+
+  // Takes the retain (when not owned) and stores the reference, without a type check.
+  void AdoptNoVerify(CFTypeRef ref, bool hasOwnership);
+
+ private:
+  void VerifyType() const;
+  int32_t Compare(const CFType& other) const;
+  static int32_t CompareReferences(CFTypeRef a, CFTypeRef b);
+
+  CFTypeRef mRef = nullptr;
+};
+
+}  // namespace CoreFoundation

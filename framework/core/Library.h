@@ -1,0 +1,16 @@
+#pragma once
+
+#include "framework/core/String.h"
+
+namespace fw {
+
+// The name under which the platform's own library is looked up.
+inline constexpr const char* kPlatformLibraryName = "Carbon.framework";
+
+// The address of the exported function `name` of the named library; null when the library or
+// the function cannot be found. "Carbon.framework" is the platform library this program is
+// linked with; any other name is opened as a shared library by name or path. Nothing about the
+// function is remembered: every call looks it up again.
+void* LoadFunctionPointerFromLibrary(const String& name, const String& library);
+
+}  // namespace fw

@@ -1,0 +1,111 @@
+#include <cstring>
+
+#include "LayerTest.h"
+#include "corefoundation/CFBundle.h"
+#include "framework/core/Exceptions.h"
+
+namespace {
+
+using CoreFoundation::CFBundle;
+
+using Bundles = LayerTest;
+
+TEST_F(Bundles, SharedBundlesAreTheSameObjectEveryTime) {
+  ASSERT_TRUE(CFBundle::Application());
+  ASSERT_TRUE(CFBundle::CarbonFramework());
+  ASSERT_TRUE(CFBundle::CocoaFramework());
+  EXPECT_EQ(CFBundle::Application(), CFBundle::Application());
+  EXPECT_EQ(CFBundle::CarbonFramework(), CFBundle::CarbonFramework());
+  EXPECT_EQ(CFBundle::CocoaFramework(), CFBundle::CocoaFramework());
+  EXPECT_EQ(CFBundle::CarbonFramework()->Identifier(), fw::String("com.apple.Carbon"));
+  EXPECT_EQ(CFBundle::CocoaFramework()->Identifier(), fw::String("com.apple.Cocoa"));
+}
+
+TEST_F(Bundles, EachLookupByIdentifierIsANewObjectWithItsOwnRetain) {
+  auto carbon = CFBundle::CarbonFramework();
+  const CFIndex before = carbon->RefCount();
+  {
+    auto first = CFBundle::NewCFBundleFromID("com.apple.Carbon");
+    auto second = CFBundle::NewCFBundleFromID("com.apple.Carbon");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(*first == *second);
+    EXPECT_TRUE(*first == *carbon);
+    EXPECT_EQ(carbon->RefCount(), before + 2);
+  }
+  EXPECT_EQ(carbon->RefCount(), before);
+}
+
+TEST_F(Bundles, MainBundleObjectHoldsOneRetain) {
+  CFBundleRef main = CFBundleGetMainBundle();
+  ASSERT_NE(main, nullptr);
+  const CFIndex before = CFGetRetainCount(main);
+  {
+    auto bundle = CFBundle::New();
+    EXPECT_EQ(bundle->Reference(), main);
+    EXPECT_EQ(CFGetRetainCount(main), before + 1);
+    auto another = CFBundle::New();
+    EXPECT_EQ(CFGetRetainCount(main), before + 2);
+  }
+  EXPECT_EQ(CFGetRetainCount(main), before);
+}
+
+// Without CFRetain the main bundle must not be stored: a stored reference without its retain
+// would be released once too often when the wrapper goes.
+TEST_F(Bundles, MainBundleWithoutRetainIsNotAdopted) {
+  CFBundleRef main = CFBundleGetMainBundle();
+  const CFIndex before = CFGetRetainCount(main);
+  Hide({"CFRetain"});
+  EXPECT_THROW(CFBundle::New(), fw::FunctionNotFoundException);
+  EXPECT_EQ(CFGetRetainCount(main), before);
+}
+
+TEST_F(Bundles, UnknownIdentifierGivesBundleHoldingNull) {
+  auto none = CFBundle::NewCFBundleFromID("org.example.nothing");
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->IsNULL());
+  Hide({"CFBundleGetDataPointerForName", "CFBundleGetIdentifier"});
+  EXPECT_EQ(none->DataPointerNotRetained("kCFAbsoluteTimeIntervalSince1904"), nullptr);
+  EXPECT_EQ(none->FunctionPointerForName("CFRetain"), nullptr);
+  EXPECT_TRUE(none->StringPointerRetained("anything").IsNull());
+  EXPECT_FALSE(none->Load());
+  EXPECT_EQ(none->Identifier(), fw::String(""));
+  EXPECT_EQ(Lookups({"CFBundleGetDataPointerForName", "CFBundleGetIdentifier"}), 0);
+}
+
+TEST_F(Bundles, PlatformConstantsAreDataSymbolsOfTheCarbonBundle) {
+  auto carbon = CFBundle::CarbonFramework();
+  void* interval = carbon->DataPointerNotRetained("kCFAbsoluteTimeIntervalSince1904");
+  ASSERT_NE(interval, nullptr);
+  EXPECT_EQ(*static_cast<const double*>(interval), 3061152000.0);
+  EXPECT_EQ(carbon->DataPointerNotRetained("kNoSuchConstant"), nullptr);
+  CFPlatformTestSetDataSymbolHidden("kCFAbsoluteTimeIntervalSince1904", true);
+  EXPECT_EQ(carbon->DataPointerNotRetained("kCFAbsoluteTimeIntervalSince1904"), nullptr);
+}
+
+TEST_F(Bundles, FunctionPointersByName) {
+  auto carbon = CFBundle::CarbonFramework();
+  void* getCount = carbon->FunctionPointerForName("CFGetRetainCount");
+  ASSERT_NE(getCount, nullptr);
+  EXPECT_EQ(reinterpret_cast<decltype(&CFGetRetainCount)>(getCount)(nullptr), 0);
+  EXPECT_EQ(carbon->FunctionPointerForName("NoSuchFunction"), nullptr);
+  EXPECT_EQ(carbon->FunctionPointerForName("kCFAbsoluteTimeIntervalSince1904"), nullptr);
+  EXPECT_TRUE(carbon->Load());
+}
+
+TEST_F(Bundles, StringConstantsMissingOrUnreachable) {
+  auto carbon = CFBundle::CarbonFramework();
+  EXPECT_TRUE(carbon->StringPointerRetained("kNoSuchString").IsNull());
+  Hide({"CFBundleGetDataPointerForName"});
+  EXPECT_THROW(carbon->StringPointerRetained("kNoSuchString"), fw::FunctionNotFoundException);
+}
+
+TEST_F(Bundles, TypeAndValue) {
+  auto carbon = CFBundle::CarbonFramework();
+  EXPECT_EQ(carbon->TypeID(), CFBundle::ClassID());
+  EXPECT_EQ(CFBundle::ClassID(), CoreFoundation::CFTypeID(CFBundleGetTypeID()));
+  EXPECT_TRUE(carbon->VariantValue().IsNull());
+  Hide({"CFBundleGetIdentifier"});
+  EXPECT_THROW(carbon->Identifier(), fw::FunctionNotFoundException);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/core/Variant.h"
+
+namespace {
+
+struct KindCase {
+  const char* name;
+  fw::Variant value;
+  int32_t type;
+};
+
+class VariantKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(VariantKinds, ReportsFrameworkTypeCode) {
+  EXPECT_EQ(fw::VarType(GetParam().value), GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, VariantKinds,
+    ::testing::Values(KindCase{"Nil", fw::Variant(), 0}, KindCase{"NilPointer", nullptr, 0},
+                      KindCase{"Integer", 7, 2}, KindCase{"Int16", int16_t{7}, 2},
+                      KindCase{"UInt32", uint32_t{4000000000u}, 3},
+                      KindCase{"Int64", int64_t{1} << 40, 3}, KindCase{"Single", 1.5f, 4},
+                      KindCase{"Double", 1.5, 5}, KindCase{"String", "text", 8},
+                      KindCase{"Object", std::make_shared<int>(3), 9},
+                      KindCase{"NilObject", std::shared_ptr<int>(), 0},
+                      KindCase{"Boolean", true, 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Variant, NumbersConvertAmongKinds) {
+  fw::Variant wide = int64_t{1} << 40;
+  EXPECT_EQ(wide.Int64Value(), int64_t{1} << 40);
+  EXPECT_EQ(wide.DoubleValue(), 1099511627776.0);
+  EXPECT_EQ(fw::Variant(2.75).IntegerValue(), 2);
+  EXPECT_EQ(fw::Variant(-2.75).Int64Value(), -2);
+  EXPECT_FLOAT_EQ(fw::Variant(1.5).SingleValue(), 1.5f);
+  EXPECT_EQ(fw::Variant(true).IntegerValue(), 1);
+  EXPECT_EQ(fw::Variant("42").IntegerValue(), 42);
+  EXPECT_EQ(fw::Variant("2.5").DoubleValue(), 2.5);
+  EXPECT_EQ(fw::Variant().IntegerValue(), 0);
+  EXPECT_EQ(fw::Variant(7).StringValue(), fw::String("7"));
+  EXPECT_EQ(fw::Variant(false).StringValue(), fw::String("False"));
+}
+
+TEST(Variant, EqualityByValueAndIdentity) {
+  EXPECT_EQ(fw::Variant(3), fw::Variant(int64_t{3}));
+  EXPECT_EQ(fw::Variant(1.5f), fw::Variant(1.5));
+  EXPECT_FALSE(fw::Variant("3") == fw::Variant(3));
+  auto a = std::make_shared<int>(1);
+  EXPECT_EQ(fw::Variant(a), fw::Variant(a));
+  EXPECT_FALSE(fw::Variant(a) == fw::Variant(std::make_shared<int>(1)));
+  EXPECT_EQ(fw::Variant(), fw::Variant(nullptr));
+}
+
+TEST(Variant, ObjectValueOnlyForItsOwnType) {
+  auto number = std::make_shared<int>(5);
+  fw::Variant v = number;
+  EXPECT_EQ(v.ObjectValue<int>(), number);
+  EXPECT_EQ(v.ObjectValue<double>(), nullptr);
+  EXPECT_EQ(fw::Variant(5).ObjectValue<int>(), nullptr);
+}
+
+}  // namespace
