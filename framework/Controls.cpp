@@ -1,0 +1,170 @@
+#include "framework/Controls.h"
+
+#include "framework/Internal.h"
+#include "framework/Runtime.h"
+#include "framework/Window.h"
+
+namespace fw {
+
+// ---- Control
+
+Control::Control() = default;
+
+Control::~Control() {
+  if (view_ && view_->widget) view_->widget->deleteLater();
+}
+
+void Control::SetLeft(int32_t left) {
+  left_ = left;
+  Refresh();
+}
+
+void Control::SetTop(int32_t top) {
+  top_ = top;
+  Refresh();
+}
+
+void Control::SetWidth(int32_t width) {
+  width_ = width;
+  Refresh();
+}
+
+void Control::SetHeight(int32_t height) {
+  height_ = height;
+  Refresh();
+}
+
+void Control::SetVisible(bool visible) {
+  visible_ = visible;
+  Refresh();
+}
+
+void Control::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  Refresh();
+}
+
+void Control::SetProperty(const std::string& name, const PropertyValue& value) {
+  if (name == "Name") {
+    SetName(PropertyAsString(value));
+  } else if (name == "Left") {
+    SetLeft(static_cast<int32_t>(PropertyAsInt(value)));
+  } else if (name == "Top") {
+    SetTop(static_cast<int32_t>(PropertyAsInt(value)));
+  } else if (name == "Width") {
+    SetWidth(static_cast<int32_t>(PropertyAsInt(value)));
+  } else if (name == "Height") {
+    SetHeight(static_cast<int32_t>(PropertyAsInt(value)));
+  } else if (name == "Visible") {
+    SetVisible(PropertyAsBool(value));
+  } else if (name == "Enabled") {
+    SetEnabled(PropertyAsBool(value));
+  }
+}
+
+void Control::AttachTo(const std::shared_ptr<fw::Window>& window) {
+  window_ = window;
+  if (closed_ || !window || !detail::ClientWidget(*window)) return;
+  CreateView();
+  Refresh();
+}
+
+void Control::Close() {
+  closed_ = true;
+  if (view_ && view_->widget) {
+    view_->widget->hide();
+    view_->widget->deleteLater();
+  }
+  view_.reset();
+}
+
+void Control::Refresh() {
+  if (!view_ || !view_->widget) return;
+  QWidget* w = view_->widget;
+  w->setGeometry(left_, top_, width_, height_);
+  w->setVisible(visible_);
+  w->setEnabled(enabled_);
+}
+
+void Control::CreateView() {}
+
+// ---- Timer
+
+Timer::~Timer() { Disarm(); }
+
+void Timer::SetPeriod(int32_t ms) { period_ = ms; }
+
+void Timer::SetMode(int32_t mode) {
+  mode_ = mode;
+  Disarm();
+  if (mode_ != 0 && !IsClosed()) Arm();
+}
+
+void Timer::SetProperty(const std::string& name, const PropertyValue& value) {
+  if (name == "Period") {
+    SetPeriod(static_cast<int32_t>(PropertyAsInt(value)));
+  } else if (name == "Mode") {
+    SetMode(static_cast<int32_t>(PropertyAsInt(value)));
+  } else {
+    Control::SetProperty(name, value);
+  }
+}
+
+void Timer::Close() {
+  Disarm();
+  Control::Close();
+}
+
+void Timer::Arm() {
+  std::weak_ptr<Timer> weak = std::static_pointer_cast<Timer>(shared_from_this());
+  // The id is known only once StartTimer returns; the callback looks it up when it fires.
+  auto id = std::make_shared<uint64_t>(0);
+  *id = Services::Current().StartTimer(period_ < 0 ? 0 : period_, [weak, id] {
+    if (auto timer = weak.lock()) timer->Fire(*id);
+  });
+  pending_ = *id;
+}
+
+void Timer::Disarm() {
+  if (pending_ != 0) Services::Current().CancelTimer(pending_);
+  pending_ = 0;
+}
+
+void Timer::Fire(uint64_t id) {
+  // A cancelled timer whose callback was already on its way must stay silent.
+  if (id == 0 || id != pending_ || IsClosed()) return;
+  pending_ = 0;
+  if (mode_ == 1) {
+    mode_ = 0;
+  } else if (mode_ == 2) {
+    Arm();
+  } else {
+    return;
+  }
+  auto self = std::static_pointer_cast<Timer>(shared_from_this());
+  RunHandler([&self] { self->Action.Raise(self); });
+}
+
+// ---- ContextualMenu
+
+ContextualMenu::~ContextualMenu() = default;
+
+void ContextualMenu::AddRow(const std::string& caption) {
+  rows_.push_back(MenuRow{caption, false});
+}
+
+void ContextualMenu::AddSeparator() { rows_.push_back(MenuRow{std::string(), true}); }
+
+void ContextualMenu::Open() {
+  std::optional<std::string> choice = Services::Current().PopUpMenu(rows_);
+  if (!choice) return;
+  auto self = std::static_pointer_cast<ContextualMenu>(shared_from_this());
+  Action.Raise(self, *choice);
+}
+
+void ContextualMenu::RaiseOpen() {
+  auto self = std::static_pointer_cast<ContextualMenu>(shared_from_this());
+  OpenEvent.Raise(self);
+}
+
+}  // namespace fw

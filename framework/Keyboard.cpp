@@ -1,0 +1,69 @@
+#include "framework/Keyboard.h"
+
+#include "framework/Internal.h"
+#include "framework/Services.h"
+
+namespace fw {
+
+bool KeyboardState::ShiftKey() const { return detail::CurrentEvent().modifiers.shift; }
+bool KeyboardState::CommandKey() const { return detail::CurrentEvent().modifiers.command; }
+bool KeyboardState::OptionKey() const { return detail::CurrentEvent().modifiers.option; }
+bool KeyboardState::AsyncCommandKey() const { return Services::Current().AsyncCommandKey(); }
+bool KeyboardState::AsyncShiftKey() const { return Services::Current().AsyncKeyDown(56); }
+bool KeyboardState::AsyncKeyDown(int macVirtualKeyCode) const {
+  return Services::Current().AsyncKeyDown(macVirtualKeyCode);
+}
+
+std::shared_ptr<KeyboardState> Keyboard() { return std::make_shared<KeyboardState>(); }
+
+bool IsContextualClick() { return detail::CurrentEvent().contextual; }
+
+namespace detail {
+
+EventState& CurrentEvent() {
+  static EventState state;
+  return state;
+}
+
+Modifiers FromQt(Qt::KeyboardModifiers modifiers) {
+  Modifiers m;
+  m.shift = modifiers.testFlag(Qt::ShiftModifier);
+  m.command = modifiers.testFlag(Qt::ControlModifier);
+  m.option = modifiers.testFlag(Qt::AltModifier);
+  return m;
+}
+
+Qt::KeyboardModifiers ToQt(const Modifiers& modifiers) {
+  Qt::KeyboardModifiers m;
+  if (modifiers.shift) m |= Qt::ShiftModifier;
+  if (modifiers.command) m |= Qt::ControlModifier;
+  if (modifiers.option) m |= Qt::AltModifier;
+  return m;
+}
+
+void RecordModifiers(Qt::KeyboardModifiers modifiers) {
+  CurrentEvent().modifiers = FromQt(modifiers);
+}
+
+namespace {
+std::vector<int>& KeysDown() {
+  static std::vector<int> keys;
+  return keys;
+}
+}  // namespace
+
+void RecordKey(int qtKey, bool down) {
+  auto& keys = KeysDown();
+  std::erase(keys, qtKey);
+  if (down) keys.push_back(qtKey);
+}
+
+bool KeySeenDown(int qtKey) {
+  for (int key : KeysDown()) {
+    if (key == qtKey) return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+}  // namespace fw

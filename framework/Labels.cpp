@@ -1,0 +1,252 @@
+#include <QEnterEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Internal.h"
+#include "framework/Runtime.h"
+
+namespace fw {
+namespace {
+
+// Turns the label's widget events into the label's own events.
+class LabelEvents : public QObject {
+ public:
+  LabelEvents(QObject* parent, std::weak_ptr<Label> label) : QObject(parent), label_(label) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    std::shared_ptr<Label> label = label_.lock();
+    if (!label || label->IsClosed()) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QPoint at = mouse->position().toPoint();
+        detail::QtCallbackScope scope;
+        detail::MouseDownOnLabel(*label, at.x(), at.y(), mouse->button() == Qt::RightButton,
+                                 mouse->modifiers());
+        return true;
+      }
+      case QEvent::Enter: {
+        detail::QtCallbackScope scope;
+        RunHandler([&label] { label->MouseEnter.Raise(label); });
+        return false;
+      }
+      case QEvent::Leave: {
+        detail::QtCallbackScope scope;
+        RunHandler([&label] { label->MouseExit.Raise(label); });
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  std::weak_ptr<Label> label_;
+};
+
+QFont FontFor(const std::string& name) {
+  if (name.empty() || name == "System" || name == "SmallSystem") {
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  }
+  // Calendars need their columns to line up wherever the named fixed-width font is missing.
+  if (name == "Monaco" || name == "Courier" || name == "Courier New") {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(QString::fromStdString(name))) {
+      fixed.setFamily(QString::fromStdString(name));
+    }
+    return fixed;
+  }
+  return QFont(QString::fromStdString(name));
+}
+
+Qt::Alignment AlignmentFor(int32_t align, bool multiline) {
+  Qt::Alignment vertical = multiline ? Qt::AlignTop : Qt::AlignVCenter;
+  switch (align) {
+    case 1:
+      return Qt::AlignHCenter | vertical;
+    case 2:
+      return Qt::AlignRight | vertical;
+    default:
+      return Qt::AlignLeft | vertical;
+  }
+}
+
+}  // namespace
+
+Label::Label() = default;
+Label::~Label() = default;
+
+void Label::SetText(const std::string& text) {
+  text_ = text;
+  Refresh();
+}
+void Label::SetTextFont(const std::string& font) {
+  textFont_ = font;
+  Refresh();
+}
+void Label::SetTextSize(double size) {
+  textSize_ = size;
+  Refresh();
+}
+void Label::SetTextUnit(int32_t unit) {
+  textUnit_ = unit;
+  Refresh();
+}
+void Label::SetTextColor(Color color) {
+  textColor_ = color;
+  Refresh();
+}
+void Label::SetTextAlign(int32_t align) {
+  textAlign_ = align;
+  Refresh();
+}
+void Label::SetUnderline(bool underline) {
+  underline_ = underline;
+  Refresh();
+}
+void Label::SetBold(bool bold) {
+  bold_ = bold;
+  Refresh();
+}
+void Label::SetItalic(bool italic) {
+  italic_ = italic;
+  Refresh();
+}
+void Label::SetMultiline(bool multiline) {
+  multiline_ = multiline;
+  Refresh();
+}
+void Label::SetHelpTag(const std::string& helpTag) {
+  helpTag_ = helpTag;
+  Refresh();
+}
+
+void Label::SetProperty(const std::string& name, const PropertyValue& value) {
+  if (name == "Text") {
+    SetText(PropertyAsString(value));
+  } else if (name == "TextFont") {
+    SetTextFont(PropertyAsString(value));
+  } else if (name == "TextSize") {
+    SetTextSize(PropertyAsDouble(value));
+  } else if (name == "TextUnit") {
+    SetTextUnit(static_cast<int32_t>(PropertyAsInt(value)));
+  } else if (name == "TextColor") {
+    SetTextColor(PropertyAsColor(value));
+  } else if (name == "TextAlign") {
+    SetTextAlign(static_cast<int32_t>(PropertyAsInt(value)));
+  } else if (name == "Underline") {
+    SetUnderline(PropertyAsBool(value));
+  } else if (name == "Bold") {
+    SetBold(PropertyAsBool(value));
+  } else if (name == "Italic") {
+    SetItalic(PropertyAsBool(value));
+  } else if (name == "Multiline") {
+    SetMultiline(PropertyAsBool(value));
+  } else if (name == "HelpTag") {
+    SetHelpTag(PropertyAsString(value));
+  } else {
+    Control::SetProperty(name, value);
+  }
+}
+
+void Label::CreateView() {
+  std::shared_ptr<fw::Window> window = Window();
+  QWidget* client = window ? detail::ClientWidget(*window) : nullptr;
+  if (!client) return;
+  auto* label = new QLabel(client);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(false);
+  label->setAttribute(Qt::WA_Hover, true);
+  label->installEventFilter(
+      new LabelEvents(label, std::static_pointer_cast<Label>(shared_from_this())));
+  view_ = std::make_unique<View>();
+  view_->widget = label;
+  label->show();
+}
+
+namespace {
+
+// Layouts are laid out in pixels, and the default unit is the desktop point of a 72 dpi screen:
+// one pixel. Sizing the default unit in device-independent points would make 12 "points" 16
+// pixels at 96 dpi and cut text off in the fixed-size labels.
+void ApplyTextSize(QFont& font, double size, int32_t unit) {
+  if (size <= 0) return;
+  constexpr double kPointsPerInch = 72.0;
+  constexpr double kMillimetresPerInch = 25.4;
+  switch (unit) {
+    case 2:  // points
+      font.setPointSizeF(size);
+      break;
+    case 3:  // inches
+      font.setPointSizeF(size * kPointsPerInch);
+      break;
+    case 4:  // millimetres
+      font.setPointSizeF(size * kPointsPerInch / kMillimetresPerInch);
+      break;
+    default:  // 0, the default, and 1, pixels
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+      break;
+  }
+}
+
+}  // namespace
+
+void Label::Refresh() {
+  Control::Refresh();
+  if (!view_ || !view_->widget) return;
+  auto* label = static_cast<QLabel*>(view_->widget.data());
+  label->setText(QString::fromStdString(text_));
+  QFont font = FontFor(textFont_);
+  ApplyTextSize(font, textSize_, textUnit_);
+  font.setBold(bold_);
+  font.setItalic(italic_);
+  font.setUnderline(underline_);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor::fromRgb(textColor_.rgb));
+  label->setPalette(palette);
+  label->setAlignment(AlignmentFor(textAlign_, multiline_));
+  // Help tags break their lines with carriage returns.
+  QString tip = QString::fromStdString(helpTag_);
+  tip.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+  label->setToolTip(tip);
+}
+
+Canvas::Canvas() = default;
+Canvas::~Canvas() = default;
+
+void Canvas::SetBackdrop(std::shared_ptr<Picture> picture) {
+  backdrop_ = std::move(picture);
+  Refresh();
+}
+
+void Canvas::CreateView() {
+  std::shared_ptr<fw::Window> window = Window();
+  QWidget* client = window ? detail::ClientWidget(*window) : nullptr;
+  if (!client) return;
+  auto* label = new QLabel(client);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Clicks on the picture belong to the window.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  view_ = std::make_unique<View>();
+  view_->widget = label;
+  label->show();
+}
+
+void Canvas::Refresh() {
+  Control::Refresh();
+  if (!view_ || !view_->widget) return;
+  auto* label = static_cast<QLabel*>(view_->widget.data());
+  if (backdrop_) {
+    label->setPixmap(QPixmap::fromImage(backdrop_->impl().image));
+  } else {
+    label->clear();
+  }
+}
+
+}  // namespace fw

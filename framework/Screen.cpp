@@ -1,0 +1,13 @@
+#include "framework/Screen.h"
+
+namespace fw {
+
+std::shared_ptr<ScreenInfo> Screen(int32_t index) {
+  std::vector<ScreenGeometry> screens = Services::Current().Screens();
+  if (index < 0 || static_cast<size_t>(index) >= screens.size()) return nullptr;
+  return std::make_shared<ScreenInfo>(screens[static_cast<size_t>(index)]);
+}
+
+int32_t ScreenCount() { return static_cast<int32_t>(Services::Current().Screens().size()); }
+
+}  // namespace fw

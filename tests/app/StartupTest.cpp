@@ -1,0 +1,205 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Maker.h"
+#include "app/ModuleCarbonBridge.h"
+#include "plugins/Plugins.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace talvenor::testing {
+namespace {
+
+using StartupTest = AppTest;
+
+struct ItemCase {
+  const char* name;
+  const char* text;
+  enum { kPlain, kApple, kQuit } itemClass;
+};
+
+// The Help menu as the user sees it, top to bottom.
+const ItemCase kHelpItems[] = {
+    {"HelpTalvenorHelp", "Talvenor Help", ItemCase::kPlain},
+    {"HelpAboutTalvenor", "About Talvenor", ItemCase::kApple},
+    {"HelpFollowusonTwitter", "Follow us on Twitter...", ItemCase::kApple},
+    {"HelpVisitOurWebsite", "Visit Our Website...", ItemCase::kApple},
+    {"HelpQuit", "Quit", ItemCase::kQuit},
+};
+
+TEST_F(StartupTest, MenuIsBuiltOnceAndSharedByAppAndTimeWindow) {
+  auto first = Menu();
+  EXPECT_EQ(Menu(), first);
+  EXPECT_EQ(fw::NotNil(App()).MenuBar(), first);
+  EXPECT_EQ(fw::NotNil(OpenClock()).MenuBar(), first);
+
+  ASSERT_EQ(first->Count(), 1u);
+  auto help = first->Item(0);
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->Name(), "HelpMenu");
+  EXPECT_EQ(help->Text(), "Help");
+  EXPECT_EQ(help->KeyboardShortcut(), "");
+
+  ASSERT_EQ(help->Count(), std::size(kHelpItems));
+  for (size_t i = 0; i < std::size(kHelpItems); ++i) {
+    SCOPED_TRACE(kHelpItems[i].name);
+    auto item = help->Item(i);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Name(), kHelpItems[i].name);
+    EXPECT_EQ(item->Text(), kHelpItems[i].text);
+    // Command-Q must not be a shortcut: it is polled, and only while we are front-most.
+    EXPECT_EQ(item->KeyboardShortcut(), "");
+    EXPECT_TRUE(item->AutoEnable());
+    EXPECT_EQ(std::dynamic_pointer_cast<fw::QuitMenuItem>(item) != nullptr,
+              kHelpItems[i].itemClass == ItemCase::kQuit);
+    EXPECT_EQ(std::dynamic_pointer_cast<fw::AppleMenuItem>(item) != nullptr,
+              kHelpItems[i].itemClass == ItemCase::kApple);
+  }
+  EXPECT_EQ(HelpQuit(), help->Item(4));
+  EXPECT_EQ(HelpVisitOurWebsite(), help->Item(3));
+  EXPECT_EQ(HelpFollowusonTwitter(), help->Item(2));
+  EXPECT_EQ(HelpAboutTalvenor(), help->Item(1));
+}
+
+TEST_F(StartupTest, EnablingTurnsOnFourItemsAndLeavesManualAndMenuAlone) {
+  auto help = fw::NotNil(Menu()).Child("HelpMenu");
+  ASSERT_TRUE(help);
+  help->SetEnabled(false);
+  for (size_t i = 0; i < help->Count(); ++i) help->Item(i)->SetEnabled(false);
+
+  fw::NotNil(App()).Event_EnableMenuItems();
+
+  EXPECT_TRUE(HelpAboutTalvenor()->Enabled());
+  EXPECT_TRUE(HelpVisitOurWebsite()->Enabled());
+  EXPECT_TRUE(HelpFollowusonTwitter()->Enabled());
+  EXPECT_TRUE(HelpQuit()->Enabled());
+  EXPECT_FALSE(help->Child("HelpTalvenorHelp")->Enabled());
+  EXPECT_FALSE(help->Enabled());
+}
+
+TEST_F(StartupTest, CommandsAreRegisteredInHelpMenuOrder) {
+  const std::vector<std::string> expected = {"HelpTalvenorHelp", "HelpAboutTalvenor",
+                                             "HelpFollowusonTwitter", "HelpVisitOurWebsite",
+                                             "HelpQuit"};
+  EXPECT_EQ(fw::NotNil(App()).MenuHandlerNames(), expected);
+}
+
+TEST_F(StartupTest, ItemAccessorsRaiseWithoutMenuBar) {
+  fw::NotNil(App()).SetMenuBar(nullptr);
+  EXPECT_THROW(HelpQuit(), fw::NilObjectException);
+  EXPECT_THROW(fw::NotNil(App()).Event_EnableMenuItems(), fw::NilObjectException);
+}
+
+struct CommandCase {
+  const char* item;
+  bool result;
+  std::vector<std::string> urls;
+  std::optional<int> quitCode;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.item; }
+
+class MenuCommandTest : public AppTest, public ::testing::WithParamInterface<CommandCase> {};
+
+// Each command is registered under its item's name and answers as the menu bar expects.
+TEST_P(MenuCommandTest, ChoosingTheItemRunsItsCommand) {
+  const CommandCase& c = GetParam();
+  EXPECT_EQ(fw::ChooseMenuItem(c.item), c.result);
+  EXPECT_EQ(services->urls, c.urls);
+  EXPECT_EQ(services->quitCode, c.quitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpMenu, MenuCommandTest,
+    ::testing::Values(CommandCase{"HelpTalvenorHelp", false, {}, std::nullopt},
+                      CommandCase{"HelpAboutTalvenor", true, {}, std::nullopt},
+                      CommandCase{
+                          "HelpFollowusonTwitter", true, {maker::kSocialPage}, std::nullopt},
+                      CommandCase{"HelpVisitOurWebsite", true, {maker::kHomePage}, std::nullopt},
+                      CommandCase{"HelpQuit", true, {}, 0}),
+    [](const auto& info) { return std::string(info.param.item); });
+
+TEST_F(StartupTest, AboutCommandShowsTheWindowAndBringsUsToTheFront) {
+  services->frontmost = false;
+  EXPECT_TRUE(fw::ChooseMenuItem("HelpAboutTalvenor"));
+  auto about = fw::GetImplicitWindow("AboutWindow.AboutWindow");
+  ASSERT_TRUE(about);
+  EXPECT_TRUE(about->Visible());
+  EXPECT_EQ(services->setFrontmostCount, 1);
+}
+
+// The three outcomes of the manual command run in one test: they share the resources folder.
+TEST_F(StartupTest, ManualCommandOutcomes) {
+  namespace fs = std::filesystem;
+  const fs::path folder = ResourcesFolder();
+  const fs::path manual = folder / "Users Manual.pdf";
+  fs::remove_all(folder);
+
+  // No resources folder: the user is told, nothing opens.
+  EXPECT_FALSE(fw::NotNil(App()).HelpTalvenorHelp_Action());
+  EXPECT_EQ(services->messages,
+            std::vector<std::string>{"Talvenor Users Manual is not available."});
+  EXPECT_TRUE(services->documents.empty());
+
+  // A folder without the manual: nothing shows, nothing opens.
+  services->messages.clear();
+  fs::create_directories(folder);
+  EXPECT_FALSE(fw::NotNil(App()).HelpTalvenorHelp_Action());
+  EXPECT_TRUE(services->messages.empty());
+  EXPECT_TRUE(services->documents.empty());
+
+  // The manual there: it opens, and the command still answers False.
+  std::ofstream(manual) << "%PDF-1.4\n";
+  EXPECT_FALSE(fw::NotNil(App()).HelpTalvenorHelp_Action());
+  EXPECT_TRUE(services->messages.empty());
+  ASSERT_EQ(services->documents.size(), 1u);
+  EXPECT_EQ(fs::path(services->documents[0]).filename(), "Users Manual.pdf");
+
+  fs::remove_all(folder);
+}
+
+struct ZoneCase {
+  const char* zone;
+  int32_t offset;
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.zone; }
+
+class GmtOffsetTest : public AppTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(GmtOffsetTest, WholeHoursLocalMinusGmt) {
+  ZoneScope::Set(GetParam().zone);
+  EXPECT_EQ(ModuleCarbonBridge::GetGMTOffset(), GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, GmtOffsetTest,
+                         ::testing::Values(ZoneCase{"UTC0", 0}, ZoneCase{"EST5", -5},
+                                           ZoneCase{"<+09>-9", 9}, ZoneCase{"<-0330>3:30", -3},
+                                           ZoneCase{"<+14>-14", 14}));
+
+TEST_F(StartupTest, GmtOffsetFollowsAZoneChange) {
+  ZoneScope::Set("EST5");
+  EXPECT_EQ(ModuleCarbonBridge::GetGMTOffset(), -5);
+  ZoneScope::Set("<+09>-9");
+  EXPECT_EQ(ModuleCarbonBridge::GetGMTOffset(), 9);
+}
+
+TEST_F(StartupTest, FrontmostBridge) {
+  services->frontmost = false;
+  EXPECT_FALSE(ModuleCarbonBridge::GetIsAppFrontmost());
+  services->frontmost = true;
+  EXPECT_TRUE(ModuleCarbonBridge::GetIsAppFrontmost());
+  ModuleCarbonBridge::bringallWindowsToFront();
+  EXPECT_EQ(services->setFrontmostCount, 1);
+}
+
+TEST_F(StartupTest, OpenShowsTheTimeWindow) {
+  auto console = OpenClock();
+  ASSERT_TRUE(console);
+  EXPECT_TRUE(console->Visible());
+  EXPECT_EQ(fw::GetImplicitWindow("Console.Console"), console);
+  EXPECT_EQ(Console(), console);
+}
+
+}  // namespace
+}  // namespace talvenor::testing

@@ -1,0 +1,147 @@
+# shellcheck shell=bash disable=SC2034  # the variables set here are read by the scripts
+# Shared by the end-to-end scripts; sourced, not run. Each script runs under its own Xvfb
+# (run-under-xvfb.sh) with no window manager, so windows sit exactly where the clock puts them.
+#   $1: the talvenor executable   $2: the pixel probe (may be empty)
+
+APP=$1
+PROBE=${2:-}
+APP_PID=
+APP_STATUS=
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+note() {
+  echo "  $*"
+}
+
+stop_app() {
+  xdotool keyup ctrl shift q >/dev/null 2>&1 || true
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill "$APP_PID" 2>/dev/null
+    sleep 0.5
+    kill -9 "$APP_PID" 2>/dev/null || true
+  fi
+}
+trap stop_app EXIT
+
+start_app() {
+  [ -x "$APP" ] || fail "no executable at $APP"
+  "$APP" &
+  APP_PID=$!
+}
+
+# Prints the id of the visible window whose title is exactly $1, waiting up to $2 seconds.
+find_window() {
+  local title=$1 seconds=$2
+  timeout "$seconds" xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1
+}
+
+# True while a visible window titled exactly $1 exists.
+window_visible() {
+  [ -n "$(xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null)" ]
+}
+
+# Sets X, Y, WIDTH and HEIGHT of window $1 (its client area: there is no frame without a
+# window manager).
+read_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+}
+
+screen_size() {
+  read -r SCREEN_WIDTH SCREEN_HEIGHT < <(xdotool getdisplaygeometry)
+}
+
+# The top of the area left for windows: below any desktop panel, 0 on a bare X server.
+available_top() {
+  local area
+  area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9]*, *\([0-9]*\),.*/\1/p')
+  echo "${area:-0}"
+}
+
+# Every visible window of the clock, one id a line.
+app_windows() {
+  xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | sort
+}
+
+# Waits up to $2 seconds for a visible window that is not in the list $1 and at least $3 pixels
+# tall (a tooltip is shorter than a menu); prints its id.
+wait_new_window() {
+  local before=$1 seconds=$2 min_height=$3 deadline id
+  deadline=$((SECONDS + seconds))
+  while [ $SECONDS -le $deadline ]; do
+    for id in $(app_windows); do
+      if ! grep -qx "$id" <<<"$before"; then
+        read_geometry "$id"
+        if [ "$HEIGHT" -ge "$min_height" ]; then
+          echo "$id"
+          return 0
+        fi
+      fi
+    done
+    sleep 0.2
+  done
+  return 1
+}
+
+# Gives the clock the keyboard focus, which makes it the active application.
+focus_window() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool windowfocus --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"
+  sleep 0.3
+}
+
+# Waits up to $1 seconds for the clock to end; sets APP_STATUS to its exit code.
+wait_for_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+  wait "$APP_PID"
+  APP_STATUS=$?
+  APP_PID=
+  return 0
+}
+
+# Ctrl+Q, held long enough for the clock's keyboard poll, which runs about every 1.7 s.
+quit_with_ctrl_q() {
+  focus_window "$1"
+  xdotool keydown ctrl+q
+  sleep 2.5
+  xdotool keyup ctrl+q
+  wait_for_exit 5 || fail "the clock still runs 5 s after Ctrl+Q"
+  [ "$APP_STATUS" -eq 0 ] || fail "the clock ended with exit code $APP_STATUS after Ctrl+Q"
+  note "Ctrl+Q ended the clock with exit code 0"
+}
+
+# Clicks button $3 at ($1, $2) inside window $4, with the keys $5 (e.g. "shift") held down; then
+# moves the pointer away so that no tooltip covers the clock.
+click_in() {
+  local x=$1 y=$2 button=$3 window=$4 keys=${5:-}
+  xdotool mousemove --window "$window" --sync "$x" "$y"
+  [ -n "$keys" ] && xdotool keydown "$keys"
+  xdotool click "$button"
+  [ -n "$keys" ] && xdotool keyup "$keys"
+  return 0
+}
+
+pointer_away() {
+  xdotool mousemove --sync 400 500
+}
+
+# Starts the clock and waits for its window; sets CLOCK to the window's id and checks where it
+# stands and how big it is.
+open_clock() {
+  start_app
+  CLOCK=$(find_window UTC 10)
+  [ -n "$CLOCK" ] || fail "no visible window titled \"UTC\" within 10 s"
+  kill -0 "$APP_PID" 2>/dev/null || fail "the clock ended right after it started"
+  screen_size
+  read_geometry "$CLOCK"
+  CLOCK_HEIGHT=$HEIGHT
+  # The label area is the bottom 20 pixels; the menu bar sits above it.
+  MENU_HEIGHT=$((HEIGHT - 20))
+}

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "framework/Framework.h"
+#include "plugins/Plugins.h"
+#include "tests/support/FakeServices.h"
+
+namespace fw::testing {
+namespace {
+
+// Sets TZ for the test and puts the old value back.
+class TimeZoneTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+    FrameworkTest::TearDown();
+  }
+  void SetZone(const char* zone) { setenv("TZ", zone, 1); }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+struct ZoneCase {
+  const char* zone;
+  int hours;
+};
+
+class GmtDeltaTest : public TimeZoneTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(GmtDeltaTest, WholeHoursOfTheLocalOffset) {
+  SetZone(GetParam().zone);
+  EXPECT_EQ(plugins::TimeZoneMBS().GmtDeltaHours(), GetParam().hours);
+}
+
+// POSIX zone strings count west of GMT as positive: "XST5" is five hours behind.
+INSTANTIATE_TEST_SUITE_P(Zones, GmtDeltaTest,
+                         ::testing::Values(ZoneCase{"UTC0", 0}, ZoneCase{"XST5", -5},
+                                           ZoneCase{"XST-9", 9}, ZoneCase{"XST-5:30", 5},
+                                           ZoneCase{"XST3:30", -3}, ZoneCase{"XST-14", 14}));
+
+TEST_F(TimeZoneTest, EachNewObjectSeesTheCurrentZone) {
+  SetZone("XST5");
+  EXPECT_EQ(plugins::TimeZoneMBS().GmtDeltaHours(), -5);
+  SetZone("XST-9");
+  EXPECT_EQ(plugins::TimeZoneMBS().GmtDeltaHours(), 9);
+}
+
+TEST_F(TimeZoneTest, DaylightSavingTimeShowsInTheOffset) {
+  SetZone("XST5XDT,M3.2.0,M11.1.0");
+  services->SetLocalNow(2024, 1, 15, 12, 0);
+  EXPECT_EQ(plugins::TimeZoneMBS().GmtDeltaHours(), -5);
+  services->SetLocalNow(2024, 7, 15, 12, 0);
+  EXPECT_EQ(plugins::TimeZoneMBS().GmtDeltaHours(), -4);
+}
+
+class ApplicationPluginsTest : public FrameworkTest {};
+
+TEST_F(ApplicationPluginsTest, FrontmostGoesThroughTheServices) {
+  Application app;
+  services->frontmost = false;
+  EXPECT_FALSE(plugins::FrontmostMBS(app));
+  plugins::SetFrontmostMBS(app, false);
+  EXPECT_EQ(services->setFrontmostCount, 0);
+  plugins::SetFrontmostMBS(app, true);
+  EXPECT_EQ(services->setFrontmostCount, 1);
+  EXPECT_TRUE(plugins::FrontmostMBS(app));
+}
+
+TEST_F(ApplicationPluginsTest, ResourceFolderIsTheBuildsShareFolderWhenItExists) {
+  Application app;
+  auto resources = plugins::BundleResourceFolderMBS(app);
+  auto framework = GetApplicationBundleResources();
+  EXPECT_EQ(resources == nullptr, framework == nullptr);
+  if (resources) {
+    EXPECT_TRUE(resources->Directory());
+    EXPECT_EQ(resources->Name(), "talvenor");
+  }
+}
+
+}  // namespace
+}  // namespace fw::testing

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "framework/Framework.h"
+#include "tests/support/FakeServices.h"
+
+namespace fw::testing {
+namespace {
+
+class CountingApp : public Application {
+ public:
+  void Event_Open() override {
+    ++opens;
+    Quit(exitCode);
+  }
+  int opens = 0;
+  int exitCode = 3;
+};
+
+class RuntimeTest : public FrameworkTest {};
+
+// Needs the real services: only they end the Qt event loop.
+TEST_F(RuntimeTest, QuitFromOpenEndsTheLoopWithItsCode) {
+  Services::Install(nullptr);
+  auto app = std::make_shared<CountingApp>();
+  int startups = 0;
+  RunFrameworkInitialization([&] {
+    ++startups;
+    RuntimeRegisterAppObject(app);
+  });
+  EXPECT_EQ(app->opens, 0);  // not before the loop runs
+  RuntimeRun();
+  EXPECT_EQ(startups, 1);
+  EXPECT_EQ(app->opens, 1);
+  EXPECT_EQ(RuntimeExit(), 3);
+}
+
+TEST_F(RuntimeTest, ExceptionHelperHandsBackOnlyFrameworkExceptions) {
+  auto nil = [](void*) { throw NilObjectException(); };
+  auto fine = [](void* flag) { *static_cast<bool*>(flag) = true; };
+  auto other = [](void*) { throw std::logic_error("not ours"); };
+  bool ran = false;
+  EXPECT_EQ(CallFunctionWithExceptionHandling(fine, &ran), nullptr);
+  EXPECT_TRUE(ran);
+  std::exception_ptr escaped = CallFunctionWithExceptionHandling(nil, nullptr);
+  ASSERT_NE(escaped, nullptr);
+  EXPECT_THROW(std::rethrow_exception(escaped), NilObjectException);
+  EXPECT_THROW(CallFunctionWithExceptionHandling(other, nullptr), std::logic_error);
+}
+
+TEST_F(RuntimeTest, AFrameworkExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
+  RunHandler([] { throw NilObjectException(); });
+  int after = 0;
+  RunHandler([&after] { ++after; });
+  EXPECT_EQ(after, 1);
+}
+
+TEST_F(RuntimeTest, UnhandledExceptionReturns) {
+  UnhandledException(std::make_exception_ptr(RuntimeException("boom")));
+  UnhandledException(nullptr);
+  SUCCEED();
+}
+
+TEST_F(RuntimeTest, ReleaseModuleObjectsDropsWindowsAndTheApplication) {
+  RuntimeRegisterAppObject(std::make_shared<Application>());
+  auto window = std::make_shared<Window>("W.W");
+  window->Constructor();
+  std::weak_ptr<Window> weak = window;
+  window.reset();
+  ReleaseModuleObjects();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(GetAppObject(), nullptr);
+  EXPECT_EQ(GetImplicitWindow("W.W"), nullptr);
+}
+
+// The real modal loop over Qt's event loop, with a timer of a millisecond.
+TEST_F(RuntimeTest, RealModalLoopEndsWhenTheWindowHidesOrTheApplicationQuits) {
+  Services::Install(nullptr);
+  auto window = std::make_shared<Window>("calwindow.calwindow");
+  window->Constructor();
+  auto timer = std::make_shared<Timer>();
+  window->AddControl("Timer1", timer);
+  int fired = 0;
+  timer->Action.Set([&](const std::shared_ptr<Timer>&) {
+    ++fired;
+    window->Hide();
+  });
+  timer->SetPeriod(1);
+  timer->SetMode(1);
+  window->ShowModal();
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(window->Visible());
+
+  timer->Action.Set([](const std::shared_ptr<Timer>&) { Quit(0); });
+  timer->SetMode(1);
+  window->ShowModal();
+  EXPECT_TRUE(window->Visible());  // still shown: the loop ended because the application quit
+  window->Close();
+}
+
+// The real shell: fast commands only.
+TEST(RealShellTest, MergesOutputAndErrorAndReportsTheExitStatus) {
+  Services::Install(nullptr);
+  Shell shell;
+  shell.Execute("echo out; echo err 1>&2; exit 4");
+  EXPECT_EQ(shell.Result(), "out\nerr\n");
+  EXPECT_EQ(shell.ErrorCode(), 4);
+  shell.Execute("printf '%s' \"a  b\"");
+  EXPECT_EQ(shell.Result(), "a  b");
+}
+
+}  // namespace
+}  // namespace fw::testing
