@@ -4,7 +4,7 @@
 // domain reserved for examples.
 namespace talvenor::maker {
 
-inline constexpr const char* kHomePage = "https://www.example.com/talvenor/";
+inline constexpr const char* kHomePage = "https://talvenor.example.com/";
 inline constexpr const char* kSocialPage = "https://social.example.com/talvenor";
 inline constexpr const char* kMailAddress = "talvenor@example.com";
 

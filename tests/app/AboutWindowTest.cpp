@@ -9,7 +9,7 @@ namespace {
 
 using AboutWindowTest = AppTest;
 
-const std::string kWebText = "<https://www.example.com/talvenor/>";
+const std::string kWebText = "<https://talvenor.example.com/>";
 const std::string kMailText = "<mailto:talvenor@example.com>";
 
 // ShowURL opens a link without its angle brackets.
