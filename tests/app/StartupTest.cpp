@@ -1,4 +1,5 @@
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,34 @@ TEST_F(StartupTest, OpenShowsTheTimeWindow) {
   EXPECT_TRUE(console->Visible());
   EXPECT_EQ(fw::GetImplicitWindow("Console.Console"), console);
   EXPECT_EQ(Console(), console);
+}
+
+}  // namespace
+}  // namespace talvenor::testing
+
+namespace talvenor::testing {
+namespace {
+
+class MainTest : public fw::testing::FrameworkTest {
+ protected:
+  void TearDown() override {
+    FrameworkTest::TearDown();
+    ReleaseMenu();
+  }
+};
+
+// An exception that is not one of the framework's escapes the opening of the time window: the
+// event loop ends, the unhandled-exception handling reports it, and Main still returns so that
+// the process can finalise and exit.
+TEST_F(MainTest, ExceptionEscapingTheLoopIsReportedAndMainReturns) {
+  services->shellHook = [](const std::string&) -> fw::ShellOutput {
+    throw std::logic_error("the shell is gone");
+  };
+  ::testing::internal::CaptureStderr();
+  Main();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("the shell is gone"), std::string::npos) << report;
+  EXPECT_TRUE(App()) << "start-up ran before the loop";
 }
 
 }  // namespace

@@ -98,10 +98,13 @@ void FakeServices::RunModal(const std::function<bool()>& stillShown) {
 void FakeServices::Quit(int exitCode) {
   quitCode = exitCode;
   ++quitCount;
+  // A test that runs the real event loop needs it to end; outside a loop this does nothing.
+  QCoreApplication::exit(exitCode);
 }
 
 ShellOutput FakeServices::RunShell(const std::string& commandLine) {
   shellCommands.push_back(commandLine);
+  if (shellHook) return shellHook(commandLine);
   auto found = shellResults.find(commandLine);
   return found != shellResults.end() ? found->second : defaultShellResult;
 }

@@ -47,6 +47,8 @@ class FakeServices : public Services {
   std::vector<std::string> shellCommands;
   std::map<std::string, ShellOutput> shellResults;  // by exact command line
   ShellOutput defaultShellResult{"12:34\n", 0};
+  // When set, runs in place of the scripted answers (a test may throw from it).
+  std::function<ShellOutput(const std::string&)> shellHook;
   std::vector<int> sleeps;
   bool commandDown = false;
   std::set<int> keysDown;  // Mac virtual key codes
