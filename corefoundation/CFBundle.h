@@ -33,7 +33,8 @@ class CFBundle : public CFType {
   virtual void* DataPointerNotRetained(const fw::String& name) const;
   virtual void* FunctionPointerForName(const fw::String& name) const;
   // The string constant stored in the data symbol `name`, holding a retain of its own; null
-  // when there is no such symbol or it holds no string.
+  // when there is no such symbol or it holds a null reference. The symbol must hold a platform
+  // string reference: what it holds is read as one.
   virtual fw::CFStringRef StringPointerRetained(const fw::String& name) const;
   // True when the bundle's executable code is loaded.
   virtual bool Load();

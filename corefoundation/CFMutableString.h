@@ -14,7 +14,6 @@ class CFMutableString : public CFString {
   static std::shared_ptr<CFMutableString> New(const fw::String& s);
   // A new, empty mutable string of at most `capacity` UTF-16 units (0: no limit).
   static std::shared_ptr<CFMutableString> New(CFIndex capacity);
-  static std::shared_ptr<CFMutableString> New(const char* s) { return New(fw::String(s)); }
   static std::shared_ptr<CFMutableString> New(CFTypeRef ref, bool hasOwnership);
 
   using CFString::Constructor;

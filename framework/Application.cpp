@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "framework/Internal.h"
 #include "framework/Menu.h"
 #include "framework/Services.h"
 #include "framework/Window.h"
@@ -43,19 +44,13 @@ void Application::AddMenuHandler(const std::string& itemName, std::function<bool
 std::vector<std::string> Application::MenuHandlerNames() const { return handlers_->order; }
 
 bool Application::HandleMenuItem(const std::string& itemName) {
-  std::shared_ptr<MenuItem> item;
-  if (menuBar_) {
-    AutoEnable(*menuBar_);
-    item = menuBar_->Lookup(itemName);
-  }
+  detail::PrepareMenus(*this);
+  std::shared_ptr<MenuItem> item = menuBar_ ? menuBar_->Lookup(itemName) : nullptr;
   // A window may show a menu bar of its own.
   for (const auto& window : OpenWindows()) {
-    if (auto bar = window->MenuBar(); bar && bar != menuBar_) {
-      AutoEnable(*bar);
-      if (!item) item = bar->Lookup(itemName);
-    }
+    if (item) break;
+    if (auto bar = window->MenuBar()) item = bar->Lookup(itemName);
   }
-  Event_EnableMenuItems();
   if (item && !item->Enabled()) return false;
   auto found = handlers_->byName.find(itemName);
   if (found == handlers_->byName.end() || !found->second) return false;
@@ -70,7 +65,17 @@ void RuntimeRegisterAppObject(std::shared_ptr<Application> app) { AppObject() = 
 std::shared_ptr<Application> GetAppObject() { return AppObject(); }
 
 namespace detail {
+
 void ReleaseAppObject() { AppObject().reset(); }
+
+void PrepareMenus(Application& app) {
+  if (auto bar = app.MenuBar()) AutoEnable(*bar);
+  for (const auto& window : OpenWindows()) {
+    if (auto bar = window->MenuBar(); bar && bar != app.MenuBar()) AutoEnable(*bar);
+  }
+  app.Event_EnableMenuItems();
+}
+
 }  // namespace detail
 
 }  // namespace fw

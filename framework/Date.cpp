@@ -41,6 +41,9 @@ const int64_t kDaysFrom1904To1970 = -DaysFromCivil(1904, 1, 1);
 Date::Date() : Date(Services::Current().Now()) {}
 
 Date::Date(std::chrono::system_clock::time_point instant) {
+  // localtime_r keeps the zone it read last: a change of TZ or of the system's zone would
+  // otherwise show only after something else re-read it.
+  tzset();
   std::time_t t = std::chrono::system_clock::to_time_t(instant);
   std::tm local{};
   localtime_r(&t, &local);
@@ -85,12 +88,6 @@ std::string Date::ShortDate() const {
   if (locale.language() == QLocale::C)
     return date.toString(QStringLiteral("MM/dd/yy")).toStdString();
   return locale.toString(date, QLocale::ShortFormat).toStdString();
-}
-
-std::string Date::SQLDate() const {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year_, month_, day_);
-  return buffer;
 }
 
 double Date::TotalSeconds() const {

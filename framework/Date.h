@@ -32,8 +32,6 @@ class Date {
 
   // The system's short date form.
   std::string ShortDate() const;
-  // "YYYY-MM-DD".
-  std::string SQLDate() const;
   // Seconds since 1904-01-01 00:00:00 of the same clock.
   double TotalSeconds() const;
   void SetTotalSeconds(double seconds);

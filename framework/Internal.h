@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/EventInjection.h"
 #include "framework/FolderItem.h"
@@ -42,7 +43,7 @@ struct Window::Impl {
   int32_t frame = 0, placement = 0;
   bool positionSet = false;
   bool closeButton = true, resizeable = true, minimizeButton = true, maximizeButton = true;
-  bool fullScreen = false, menuBarVisible = true, visibleAtShow = true;
+  bool fullScreen = false, menuBarVisible = true;
   std::string title;
   bool visible = false, closed = false;
   QPointer<QMainWindow> host;
@@ -50,7 +51,6 @@ struct Window::Impl {
   QPointer<QObject> clientEvents;
   // The menu shown in the window: which action stands for which item.
   std::vector<std::pair<QPointer<QAction>, std::weak_ptr<MenuItem>>> actions;
-  uint64_t menuStructure = 0;
 };
 
 namespace detail {
@@ -70,6 +70,8 @@ Qt::KeyboardModifiers ToQt(const Modifiers& modifiers);
 // Keys seen in key events, for platforms whose keyboard cannot be asked directly.
 void RecordKey(int qtKey, bool down);
 bool KeySeenDown(int qtKey);
+// A window that loses the keyboard sees no more releases: what it saw held is not held any more.
+void ForgetKeys();
 
 // Marks code running as a Qt callback: an exception must not unwind into Qt from there.
 class QtCallbackScope {
@@ -96,6 +98,10 @@ void RebuildMenuBar(Window& window);
 extern void (*menuStructureChanged)();
 void RefreshMenuActions(Window& window);
 QWidget* ClientWidget(const Window& window);
+
+// What a menu bar does before a menu opens or a command runs: autoenabled items are enabled,
+// then the application's Event_EnableMenuItems has its say.
+void PrepareMenus(Application& app);
 
 // Puts the runtime back to its state before the first test.
 void ResetRuntimeForTests();

@@ -1,5 +1,7 @@
 #include "framework/Keyboard.h"
 
+#include <algorithm>
+
 #include "framework/Internal.h"
 #include "framework/Services.h"
 
@@ -7,9 +9,7 @@ namespace fw {
 
 bool KeyboardState::ShiftKey() const { return detail::CurrentEvent().modifiers.shift; }
 bool KeyboardState::CommandKey() const { return detail::CurrentEvent().modifiers.command; }
-bool KeyboardState::OptionKey() const { return detail::CurrentEvent().modifiers.option; }
 bool KeyboardState::AsyncCommandKey() const { return Services::Current().AsyncCommandKey(); }
-bool KeyboardState::AsyncShiftKey() const { return Services::Current().AsyncKeyDown(56); }
 bool KeyboardState::AsyncKeyDown(int macVirtualKeyCode) const {
   return Services::Current().AsyncKeyDown(macVirtualKeyCode);
 }
@@ -58,12 +58,9 @@ void RecordKey(int qtKey, bool down) {
   if (down) keys.push_back(qtKey);
 }
 
-bool KeySeenDown(int qtKey) {
-  for (int key : KeysDown()) {
-    if (key == qtKey) return true;
-  }
-  return false;
-}
+bool KeySeenDown(int qtKey) { return std::ranges::find(KeysDown(), qtKey) != KeysDown().end(); }
+
+void ForgetKeys() { KeysDown().clear(); }
 
 }  // namespace detail
 }  // namespace fw

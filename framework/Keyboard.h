@@ -9,10 +9,8 @@ class KeyboardState {
   // The keys recorded with the mouse or key event being handled.
   bool ShiftKey() const;
   bool CommandKey() const;
-  bool OptionKey() const;
   // The keys as they are now. Command is the Ctrl key here.
   bool AsyncCommandKey() const;
-  bool AsyncShiftKey() const;
   // Mac virtual key codes: 12 is Q.
   bool AsyncKeyDown(int macVirtualKeyCode) const;
 };

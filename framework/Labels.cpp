@@ -22,7 +22,9 @@ class LabelEvents : public QObject {
     std::shared_ptr<Label> label = label_.lock();
     if (!label || label->IsClosed()) return false;
     switch (event->type()) {
-      case QEvent::MouseButtonPress: {
+      // The second click of a double click comes as a double-click event: still a mouse-down.
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         QPoint at = mouse->position().toPoint();
         detail::QtCallbackScope scope;

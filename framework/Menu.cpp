@@ -1,50 +1,25 @@
 #include "framework/Menu.h"
 
-#include <atomic>
-
 namespace fw {
 namespace detail {
 void (*menuStructureChanged)() = nullptr;
 }  // namespace detail
 
-namespace {
-std::atomic<uint64_t> revision{1};
-}  // namespace
-
 MenuItem::~MenuItem() = default;
 
-uint64_t MenuItem::Revision() { return revision.load(); }
-void MenuItem::Changed() { ++revision; }
+void MenuItem::SetName(const std::string& name) { name_ = name; }
 
-void MenuItem::SetName(const std::string& name) {
-  name_ = name;
-  Changed();
-}
+void MenuItem::SetText(const std::string& text) { text_ = text; }
 
-void MenuItem::SetText(const std::string& text) {
-  text_ = text;
-  Changed();
-}
+void MenuItem::SetAutoEnable(bool autoEnable) { autoEnable_ = autoEnable; }
 
-void MenuItem::SetAutoEnable(bool autoEnable) {
-  autoEnable_ = autoEnable;
-  Changed();
-}
+void MenuItem::SetKeyboardShortcut(const std::string& shortcut) { keyboardShortcut_ = shortcut; }
 
-void MenuItem::SetKeyboardShortcut(const std::string& shortcut) {
-  keyboardShortcut_ = shortcut;
-  Changed();
-}
-
-void MenuItem::SetEnabled(bool enabled) {
-  enabled_ = enabled;
-  Changed();
-}
+void MenuItem::SetEnabled(bool enabled) { enabled_ = enabled; }
 
 void MenuItem::Append(const std::shared_ptr<MenuItem>& item) {
   if (!item || item.get() == this) return;
   children_.push_back(item);
-  Changed();
   // Menus already on screen show the new item too.
   if (detail::menuStructureChanged) detail::menuStructureChanged();
 }

@@ -36,12 +36,7 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   // nullptr when out of range.
   std::shared_ptr<MenuItem> Item(size_t index) const;
 
-  // Bumped by every change of any item, so that a shown menu knows when to refresh itself.
-  static uint64_t Revision();
-
  private:
-  static void Changed();
-
   std::string name_;
   std::string text_;
   std::string keyboardShortcut_;

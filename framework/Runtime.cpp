@@ -1,8 +1,13 @@
 #include "framework/Runtime.h"
 
+#include <cxxabi.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "framework/Application.h"
@@ -37,6 +42,14 @@ RuntimeState& State() {
   return state;
 }
 
+// The exception's class as the source spells it, for the report.
+std::string TypeName(const std::exception& e) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : typeid(e).name();
+}
+
 void Trampoline(void* handler) { (*static_cast<const std::function<void()>*>(handler))(); }
 
 }  // namespace
@@ -57,6 +70,11 @@ void RuntimeInit(int argc, char** argv) {
 
 int RuntimeExit() {
   RuntimeState& state = State();
+  // Closed windows hand their Qt side to deleteLater, which the ended loop will never run; a
+  // QApplication going away does not delete them either.
+  if (QCoreApplication::instance()) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   state.app.reset();
   return state.exitCode;
 }
@@ -101,7 +119,7 @@ void UnhandledException(std::exception_ptr exception) {
   try {
     std::rethrow_exception(exception);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "talvenor: unhandled exception %s: %s\n", typeid(e).name(), e.what());
+    std::fprintf(stderr, "talvenor: unhandled exception %s: %s\n", TypeName(e).c_str(), e.what());
   } catch (...) {
     std::fprintf(stderr, "talvenor: unhandled exception of unknown type\n");
   }
@@ -164,6 +182,8 @@ void ResetRuntimeForTests() {
   state.openPending = false;
   state.pending = nullptr;
   state.helper = nullptr;
+  CurrentEvent() = EventState{};
+  ForgetKeys();
 }
 
 }  // namespace detail

@@ -8,6 +8,4 @@ std::shared_ptr<ScreenInfo> Screen(int32_t index) {
   return std::make_shared<ScreenInfo>(screens[static_cast<size_t>(index)]);
 }
 
-int32_t ScreenCount() { return static_cast<int32_t>(Services::Current().Screens().size()); }
-
 }  // namespace fw

@@ -27,6 +27,5 @@ class ScreenInfo {
 
 // nullptr when there is no such screen; 0 is the main screen.
 std::shared_ptr<ScreenInfo> Screen(int32_t index);
-int32_t ScreenCount();
 
 }  // namespace fw

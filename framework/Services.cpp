@@ -191,10 +191,9 @@ class RealServices : public Services {
     }
   }
 
-  void Quit(int exitCode) override {
-    detail::RecordQuit(exitCode);
-    QCoreApplication::exit(exitCode);
-  }
+  // Ends the main loop and every nested QEventLoop (menus, message boxes); RunModal watches the
+  // quit that Quit recorded.
+  void Quit(int exitCode) override { QCoreApplication::exit(exitCode); }
 
   ShellOutput RunShell(const std::string& commandLine) override { return RunCommand(commandLine); }
 
@@ -219,7 +218,8 @@ class RealServices : public Services {
   }
 
   void OpenURL(const std::string& url) override {
-    QUrl target(QString::fromStdString(url), QUrl::StrictMode);
+    // Tolerant, as a browser's address bar is: a stray blank or bracket does not lose the link.
+    QUrl target(QString::fromStdString(url), QUrl::TolerantMode);
     if (target.isValid()) QDesktopServices::openUrl(target);
   }
 

@@ -1,22 +1,12 @@
 #include "framework/Window.h"
 
-#include <QAction>
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QTimer>
 #include <algorithm>
 #include <map>
 
-#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Internal.h"
-#include "framework/Runtime.h"
 #include "framework/Screen.h"
 #include "framework/Services.h"
 #include "framework/core/Exceptions.h"
@@ -42,92 +32,6 @@ void Unlist(Window& window) {
   }
   std::erase_if(registry.open, [&window](const auto& w) { return w.get() == &window; });
 }
-
-}  // namespace
-
-// The Qt window behind a Window: a main window, so that the menu bar sits above the controls.
-class HostWindow : public QMainWindow {
- public:
-  explicit HostWindow(Window* owner) : owner_(owner) {}
-  void Disown() { owner_ = nullptr; }
-
- protected:
-  bool event(QEvent* event) override {
-    if (!owner_) return QMainWindow::event(event);
-    std::shared_ptr<Window> window = owner_->weak_from_this().lock();
-    switch (event->type()) {
-      case QEvent::Move:
-        if (event->spontaneous() && isVisible()) {
-          owner_->impl().left = geometry().x();
-          owner_->impl().top = geometry().y();
-        }
-        break;
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        bool down = event->type() == QEvent::KeyPress;
-        if (!key->isAutoRepeat() || down) detail::RecordKey(key->key(), down);
-        if (!down) break;
-        detail::RecordModifiers(key->modifiers());
-        std::string text = key->text().toStdString();
-        detail::QtCallbackScope scope;
-        Window* owner = owner_;
-        RunHandler([owner, &text] { owner->Event_KeyDown(text); });
-        return true;
-      }
-      case QEvent::WindowActivate: {
-        detail::QtCallbackScope scope;
-        Window* owner = owner_;
-        RunHandler([owner] { owner->Event_Activate(); });
-        break;
-      }
-      case QEvent::WindowDeactivate: {
-        detail::QtCallbackScope scope;
-        Window* owner = owner_;
-        RunHandler([owner] { owner->Event_Deactivate(); });
-        break;
-      }
-      default:
-        break;
-    }
-    return QMainWindow::event(event);
-  }
-
-  void closeEvent(QCloseEvent* event) override {
-    event->ignore();
-    if (!owner_ || !owner_->HasCloseButton()) return;  // no close box: nothing to close with
-    std::shared_ptr<Window> keep = owner_->weak_from_this().lock();
-    detail::QtCallbackScope scope;
-    Window* owner = owner_;
-    RunHandler([owner] { owner->Close(); });
-  }
-
- private:
-  Window* owner_;
-};
-
-namespace {
-
-// Mouse-downs on the window's own area (not on a label).
-class ClientEvents : public QObject {
- public:
-  ClientEvents(QObject* parent, Window* owner) : QObject(parent), owner_(owner) {}
-  void Disown() { owner_ = nullptr; }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (!owner_ || event->type() != QEvent::MouseButtonPress) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    QPoint at = mouse->position().toPoint();
-    detail::QtCallbackScope scope;
-    detail::MouseDownInWindow(*owner_, at.x(), at.y(), mouse->button() == Qt::RightButton,
-                              mouse->modifiers());
-    return true;
-  }
-
- private:
-  Window* owner_;
-};
 
 }  // namespace
 
@@ -305,9 +209,6 @@ void Window::SetProperty(const std::string& name, const PropertyValue& value) {
     w.frame = asInt();
   } else if (name == "Title") {
     SetTitle(PropertyAsString(value));
-  } else if (name == "Visible") {
-    // Shown by the caller's Show, never while the window is being built.
-    w.visibleAtShow = PropertyAsBool(value);
   } else if (name == "FullScreen") {
     w.fullScreen = PropertyAsBool(value);
   } else if (name == "MenuBarVisible") {
@@ -361,193 +262,6 @@ void ReleaseWindows() {
 }
 
 QWidget* ClientWidget(const Window& window) { return window.impl().client; }
-
-namespace {
-
-// Rebuilds the menu bars of the open windows once the current handler is over.
-void ScheduleMenuRebuild() {
-  static bool scheduled = false;
-  if (scheduled || !QCoreApplication::instance()) return;
-  scheduled = true;
-  QTimer::singleShot(0, [] {
-    scheduled = false;
-    for (const auto& window : OpenWindows()) {
-      if (window->MenuBar()) {
-        RebuildMenuBar(*window);
-        ApplyGeometry(*window);
-      }
-    }
-  });
-}
-
-}  // namespace
-
-void CreateHost(Window& window) {
-  if (!HaveWidgets()) return;
-  menuStructureChanged = &ScheduleMenuRebuild;
-  Window::Impl& w = window.impl();
-  w.host = new HostWindow(&window);
-  w.host->setAttribute(Qt::WA_DeleteOnClose, false);
-  auto* client = new QWidget(w.host);
-  auto* events = new ClientEvents(client, &window);
-  client->installEventFilter(events);
-  w.clientEvents = events;
-  w.host->setCentralWidget(client);
-  w.client = client;
-  w.host->menuBar()->setVisible(false);
-}
-
-void DestroyHost(Window& window) {
-  Window::Impl& w = window.impl();
-  w.actions.clear();
-  if (!w.host) return;
-  auto* host = static_cast<HostWindow*>(w.host.data());
-  w.host = nullptr;
-  w.client = nullptr;
-  host->Disown();
-  if (w.clientEvents) static_cast<ClientEvents*>(w.clientEvents.data())->Disown();
-  w.clientEvents = nullptr;
-  host->hide();
-  if (QCoreApplication::instance()) {
-    host->deleteLater();  // we may be inside one of its own events
-  } else {
-    delete host;
-  }
-}
-
-void ApplyGeometry(Window& window) {
-  Window::Impl& w = window.impl();
-  if (!w.host) return;
-  QMenuBar* bar = w.host->menuBar();
-  bool showBar = w.menuBar && w.menuBarVisible && !w.actions.empty();
-  bar->setVisible(showBar);
-  int barHeight = showBar ? bar->sizeHint().height() : 0;
-  // A minimum larger than the size the window was given must not enlarge it.
-  int minW = std::min(w.minWidth, w.width), minH = std::min(w.minHeight, w.height);
-  int maxW = std::max(w.maxWidth, w.width), maxH = std::max(w.maxHeight, w.height);
-  if (w.resizeable) {
-    w.client->setMinimumSize(0, 0);
-    w.client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    w.host->setMinimumSize(minW, minH + barHeight);
-    w.host->setMaximumSize(std::min(maxW, QWIDGETSIZE_MAX),
-                           std::min(maxH + barHeight, QWIDGETSIZE_MAX));
-  } else {
-    w.client->setFixedSize(w.width, w.height);
-    w.host->setFixedSize(w.width, w.height + barHeight);
-  }
-  w.host->setGeometry(w.left, w.top, w.width, w.height + barHeight);
-}
-
-void ApplyFlags(Window& window) {
-  Window::Impl& w = window.impl();
-  if (!w.host) return;
-  Qt::WindowFlags flags = Qt::Window;
-  bool box = w.frame == 4 || w.frame == 5 || w.frame == 6;
-  if (box && !w.closeButton) {
-    // A plain box without a close box: nothing but its contents.
-    flags |= Qt::FramelessWindowHint;
-  } else {
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (w.closeButton) flags |= Qt::WindowCloseButtonHint;
-    if (w.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
-    if (w.maximizeButton && w.resizeable) flags |= Qt::WindowMaximizeButtonHint;
-  }
-  if (w.frame == 3) flags |= Qt::Tool;
-  if (w.frame == 7) flags |= Qt::WindowStaysOnTopHint;
-  if (w.host->windowFlags() != flags) w.host->setWindowFlags(flags);
-}
-
-namespace {
-
-void AddItems(Window& window, const std::shared_ptr<MenuItem>& item, QWidget* into);
-
-void AddItem(Window& window, const std::shared_ptr<MenuItem>& item, QWidget* into) {
-  Window::Impl& w = window.impl();
-  QString text = QString::fromStdString(item->Text());
-  if (item->Count() > 0) {
-    auto* menu = new QMenu(text, into);
-    std::weak_ptr<Window> weak = window.weak_from_this();
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [weak] {
-      // As a menu bar does when it opens: let the application enable its items first.
-      std::shared_ptr<Window> self = weak.lock();
-      if (!self) return;
-      QtCallbackScope scope;
-      if (auto app = GetAppObject()) RunHandler([&app] { app->Event_EnableMenuItems(); });
-      RefreshMenuActions(*self);
-    });
-    into->addAction(menu->menuAction());
-    w.actions.emplace_back(menu->menuAction(), item);
-    AddItems(window, item, menu);
-    return;
-  }
-  if (text == "-") {
-    QAction* separator = new QAction(into);
-    separator->setSeparator(true);
-    into->addAction(separator);
-    return;
-  }
-  auto* action = new QAction(text, into);
-  if (!item->KeyboardShortcut().empty()) {
-    action->setShortcut(QKeySequence(QString::fromStdString(item->KeyboardShortcut())));
-  }
-  std::string name = item->Name();
-  QObject::connect(action, &QAction::triggered, action, [name] {
-    QtCallbackScope scope;
-    if (auto app = GetAppObject()) RunHandler([&app, &name] { app->HandleMenuItem(name); });
-  });
-  into->addAction(action);
-  w.actions.emplace_back(action, item);
-}
-
-void AddItems(Window& window, const std::shared_ptr<MenuItem>& item, QWidget* into) {
-  for (size_t i = 0; i < item->Count(); ++i) AddItem(window, item->Item(i), into);
-}
-
-}  // namespace
-
-void RebuildMenuBar(Window& window) {
-  Window::Impl& w = window.impl();
-  if (!w.host) return;
-  QMenuBar* bar = w.host->menuBar();
-  bar->clear();
-  w.actions.clear();
-  if (w.menuBar) AddItems(window, w.menuBar, bar);
-  RefreshMenuActions(window);
-}
-
-void RefreshMenuActions(Window& window) {
-  for (auto& [action, weakItem] : window.impl().actions) {
-    std::shared_ptr<MenuItem> item = weakItem.lock();
-    if (!action || !item) continue;
-    action->setText(QString::fromStdString(item->Text()));
-    action->setEnabled(item->Enabled());
-  }
-}
-
-void MouseDownInWindow(Window& window, int32_t x, int32_t y, bool contextual,
-                       Qt::KeyboardModifiers modifiers) {
-  std::shared_ptr<Window> keep = window.weak_from_this().lock();
-  RecordModifiers(modifiers);
-  CurrentEvent().contextual = contextual;
-  Window* target = &window;
-  RunHandler([target, x, y] { target->Event_MouseDown(x, y); });
-}
-
-void MouseDownOnLabel(Label& label, int32_t x, int32_t y, bool contextual,
-                      Qt::KeyboardModifiers modifiers) {
-  auto self = std::static_pointer_cast<Label>(label.shared_from_this());
-  std::shared_ptr<Window> window = label.Window();
-  RecordModifiers(modifiers);
-  CurrentEvent().contextual = contextual;
-  RunHandler([&self, &window, x, y] {
-    if (self->MouseDown.IsSet()) {
-      self->MouseDown.Raise(self, x, y);
-    } else if (window) {
-      // A label without a handler of its own passes the click to its window.
-      window->Event_MouseDown(x + self->Left(), y + self->Top());
-    }
-  });
-}
 
 }  // namespace detail
 }  // namespace fw

@@ -73,8 +73,9 @@ class Window : public PropertyTarget, public std::enable_shared_from_this<Window
   const std::string& ImplicitName() const;
 
   // Window properties: "Placement", "Width", "Height", "MinWidth", "MinHeight", "MaxWidth",
-  // "MaxHeight", "Frame", "Title", "Visible", "FullScreen", "MenuBarVisible", "CloseButton",
-  // "Resizeable", "MaximizeButton", "MinimizeButton", "Left", "Top"; others are ignored.
+  // "MaxHeight", "Frame", "Title", "FullScreen", "MenuBarVisible", "CloseButton", "Resizeable",
+  // "MaximizeButton", "MinimizeButton", "Left", "Top"; others are ignored. "Visible" among them:
+  // a window shows when its caller shows it, never while it is being built.
   void SetProperty(const std::string& name, const PropertyValue& value) override;
 
   // The window's settings as the properties left them.

@@ -138,6 +138,8 @@ void* SymbolOf(CFBundleRef bundleRef, CFStringRef name, SymbolKind kind) {
   const CFPlatformBundle* bundle = AsBundle(bundleRef);
   if (bundle == nullptr || CFGetTypeID(name) != kStringTypeID) return nullptr;
   const std::string symbol = Utf8(name);
+  // No symbol name holds a NUL; cut off there, the name would find a symbol it does not name.
+  if (symbol.find('\0') != std::string::npos) return nullptr;
   return bundle->code == CFPlatformBundle::Code::ThisLibrary
              ? ResolveOwnSymbol(symbol.c_str(), kind)
              : ResolveMainProgramSymbol(symbol.c_str(), kind);
@@ -147,6 +149,12 @@ void* SymbolOf(CFBundleRef bundleRef, CFStringRef name, SymbolKind kind) {
 }  // namespace cfp
 
 extern "C" {
+
+const CFStringRef kCFBundleInfoDictionaryVersionKey = CFSTR("CFBundleInfoDictionaryVersion");
+const CFStringRef kCFBundleExecutableKey = CFSTR("CFBundleExecutable");
+const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
+const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
+const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
 
 CFTypeID CFBundleGetTypeID(void) { return cfp::kBundleTypeID; }
 

@@ -202,7 +202,9 @@ CF_EXPORT const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncod
 
 /* Converts the characters of range into buffer (or only measures when buffer is NULL). Stops at
  * the first character that the encoding cannot represent unless lossByte is non-zero, in which
- * case that byte stands for it; stops when the next character does not fit in maxBufLen bytes.
+ * case that byte stands for it (in the UTF-16 and UTF-32 forms as a whole code unit of that
+ * value, so the output stays aligned); stops when the next character does not fit in maxBufLen
+ * bytes.
  * Returns the number of UTF-16 code units converted; *usedBufLen (when non-NULL) receives the
  * number of bytes. isExternalRepresentation adds a byte-order mark for the UTF-16 and UTF-32
  * forms (host order). */
@@ -274,6 +276,13 @@ CF_EXPORT CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
 /* A value of the bundle's information dictionary; NULL when missing. Get rule. String values
  * only, for now. */
 CF_EXPORT CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
+
+/* Keys of the information dictionary: permanent strings, data symbols of the Carbon bundle. */
+CF_EXPORT const CFStringRef kCFBundleInfoDictionaryVersionKey;
+CF_EXPORT const CFStringRef kCFBundleExecutableKey;
+CF_EXPORT const CFStringRef kCFBundleIdentifierKey;
+CF_EXPORT const CFStringRef kCFBundleVersionKey;
+CF_EXPORT const CFStringRef kCFBundleNameKey;
 
 /* ---------------------------------------------------------------------------------------------
  * Platform constants (data symbols of the "com.apple.Carbon" bundle). */

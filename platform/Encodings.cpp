@@ -295,6 +295,14 @@ int Encoder::Encode(char32_t c, UInt8* out) {
   return -1;
 }
 
+int Encoder::EncodeLossByte(UInt8 lossByte, UInt8* out) {
+  if (form_ == Form::Utf8 || form_ == Form::Charset) {
+    out[0] = lossByte;
+    return 1;
+  }
+  return Encode(lossByte, out);
+}
+
 std::u16string Widen(const std::string& utf8) {
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;

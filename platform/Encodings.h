@@ -34,6 +34,10 @@ class Encoder {
   // Writes the bytes of the code point (a lone surrogate is passed as itself) into out, which
   // holds at least 8 bytes; returns their number, or -1 when the encoding cannot represent it.
   int Encode(char32_t codePoint, UInt8* out);
+  // Writes the loss byte that stands for a character the encoding cannot represent. In the
+  // UTF-16 and UTF-32 forms it takes a whole code unit, so the output stays aligned and readable
+  // in the encoding; elsewhere it is the single byte itself.
+  int EncodeLossByte(UInt8 lossByte, UInt8* out);
 
  private:
   enum class Form { Utf8, Utf16BE, Utf16LE, Utf32BE, Utf32LE, Charset };

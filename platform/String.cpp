@@ -240,8 +240,7 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
     int count = encoder.Encode(c, bytes);
     if (count < 0) {
       if (lossByte == 0) break;
-      bytes[0] = lossByte;
-      count = 1;
+      count = encoder.EncodeLossByte(lossByte, bytes);
     }
     if (!put(bytes, count)) break;
     index += units;

@@ -12,9 +12,7 @@ TimeZoneMBS::TimeZoneMBS() {
   std::time_t now = std::chrono::system_clock::to_time_t(fw::Services::Current().Now());
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return;
-  gmtDeltaSeconds_ = static_cast<int32_t>(local.tm_gmtoff);
-  gmtDeltaHours_ = gmtDeltaSeconds_ / 3600;  // integer division truncates toward zero
-  daylightSavingTime_ = local.tm_isdst > 0;
+  gmtDeltaHours_ = static_cast<int32_t>(local.tm_gmtoff / 3600);  // truncates toward zero
 }
 
 bool FrontmostMBS(const fw::Application&) { return fw::Services::Current().IsFrontmost(); }

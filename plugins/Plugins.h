@@ -16,13 +16,9 @@ class TimeZoneMBS {
   // Whole hours of the local offset from GMT (local = GMT + this); an offset that is not a whole
   // number of hours is truncated toward zero.
   int32_t GmtDeltaHours() const { return gmtDeltaHours_; }
-  int32_t GmtDeltaSeconds() const { return gmtDeltaSeconds_; }
-  bool DaylightSavingTime() const { return daylightSavingTime_; }
 
  private:
   int32_t gmtDeltaHours_ = 0;
-  int32_t gmtDeltaSeconds_ = 0;
-  bool daylightSavingTime_ = false;
 };
 
 // The application is the front-most one.

@@ -3,7 +3,7 @@
 #include "app/BfnLogo.h"
 #include "app/Maker.h"
 #include "app/windows/Console.h"
-#include "app/windows/ControlAs.h"
+#include "app/windows/WindowAccess.h"
 
 namespace talvenor::windows {
 namespace {
@@ -147,9 +147,7 @@ void AboutWindow::Layout() { fw::SetProperties(*this, kWindowProperties); }
 void AboutWindow::CreateControls() { CreateControls0(); }
 
 void AboutWindow::CreateControls0() {
-  auto self = std::static_pointer_cast<AboutWindow>(shared_from_this());
-
-  auto addLabel = [this, &self](const LabelRow& row) {
+  auto addLabel = [this](const LabelRow& row) {
     auto label = std::make_shared<fw::Label>();
     label->Constructor();
     AddControl(row.name, label);
@@ -158,11 +156,11 @@ void AboutWindow::CreateControls0() {
     fw::SetProperties(fw::NotNil(ControlAs<fw::Label>(*this, row.name)), LabelProperties(row));
     if (row.mouseExit) {
       fw::RuntimeAddEventHandler(fw::NotNil(ControlAs<fw::Label>(*this, row.name)).MouseExit,
-                                 fw::RuntimeCreateDelegate(self, row.mouseExit));
+                                 fw::RuntimeCreateDelegate(this, row.mouseExit));
     }
     if (row.mouseEnter) {
       fw::RuntimeAddEventHandler(fw::NotNil(ControlAs<fw::Label>(*this, row.name)).MouseEnter,
-                                 fw::RuntimeCreateDelegate(self, row.mouseEnter));
+                                 fw::RuntimeCreateDelegate(this, row.mouseEnter));
     }
   };
 
@@ -181,7 +179,7 @@ void AboutWindow::CreateControls0() {
   AddControl("Timer1", timer);
   fw::SetProperties(fw::NotNil(Timer1()), kTimer1Properties);
   fw::RuntimeAddEventHandler(fw::NotNil(Timer1()).Action,
-                             fw::RuntimeCreateDelegate(self, &AboutWindow::Timer1_Action));
+                             fw::RuntimeCreateDelegate(this, &AboutWindow::Timer1_Action));
 }
 
 std::shared_ptr<fw::Label> AboutWindow::StaticText1() {
@@ -267,13 +265,7 @@ bool AboutWindow::Event_KeyDown(const std::string& /*key*/) {
 namespace talvenor {
 
 std::shared_ptr<windows::AboutWindow> AboutWindow() {
-  auto window = std::dynamic_pointer_cast<windows::AboutWindow>(
-      fw::GetImplicitWindow(windows::kImplicitName));
-  if (!window) {
-    window = std::make_shared<windows::AboutWindow>();
-    window->Constructor();
-  }
-  return window;
+  return windows::ImplicitInstance<windows::AboutWindow>(windows::kImplicitName);
 }
 
 }  // namespace talvenor

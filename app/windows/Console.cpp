@@ -4,7 +4,7 @@
 #include "app/Menu.h"
 #include "app/ModuleCarbonBridge.h"
 #include "app/windows/AboutWindow.h"
-#include "app/windows/ControlAs.h"
+#include "app/windows/WindowAccess.h"
 #include "app/windows/calwindow.h"
 
 namespace talvenor::windows {
@@ -132,21 +132,19 @@ void Console::Layout() {
 void Console::CreateControls() { CreateControls0(); }
 
 void Console::CreateControls0() {
-  auto self = std::static_pointer_cast<Console>(shared_from_this());
-
   auto timer = std::make_shared<fw::Timer>();
   timer->Constructor();
   AddControl("timerMain", timer);
   fw::SetProperties(fw::NotNil(timerMain()), kTimerMainProperties);
   fw::RuntimeAddEventHandler(fw::NotNil(timerMain()).Action,
-                             fw::RuntimeCreateDelegate(self, &Console::timerMain_Action));
+                             fw::RuntimeCreateDelegate(this, &Console::timerMain_Action));
 
   AddControl("ContextualMenu1", std::make_shared<fw::ContextualMenu>());
   fw::SetProperties(fw::NotNil(ContextualMenu1()), kContextualMenu1Properties);
   fw::RuntimeAddEventHandler(fw::NotNil(ContextualMenu1()).OpenEvent,
-                             fw::RuntimeCreateDelegate(self, &Console::ContextualMenu1_Open));
+                             fw::RuntimeCreateDelegate(this, &Console::ContextualMenu1_Open));
   fw::RuntimeAddEventHandler(fw::NotNil(ContextualMenu1()).Action,
-                             fw::RuntimeCreateDelegate(self, &Console::ContextualMenu1_Action));
+                             fw::RuntimeCreateDelegate(this, &Console::ContextualMenu1_Action));
 
   auto label = std::make_shared<fw::Label>();
   label->Constructor();
@@ -155,7 +153,7 @@ void Console::CreateControls0() {
   fw::NotNil(textTime()).SetTextUnit(0);
   fw::SetProperties(fw::NotNil(textTime()), kTextTimeProperties);
   fw::RuntimeAddEventHandler(fw::NotNil(textTime()).MouseDown,
-                             fw::RuntimeCreateDelegate(self, &Console::textTime_MouseDown));
+                             fw::RuntimeCreateDelegate(this, &Console::textTime_MouseDown));
 }
 
 std::shared_ptr<fw::Timer> Console::timerMain() { return ControlAs<fw::Timer>(*this, "timerMain"); }
@@ -241,7 +239,9 @@ void Console::Update() {
   fw::NotNil(textTime()).SetText(text);
   fw::NotNil(textTime()).SetTextFont("System");
   // Only the left edge tells whether the screen changed under us; a window moved down stays.
-  if (Left() != fw::NotNil(fw::Screen(0)).AvailableWidth() - kWidth) PositionMe();
+  // The edge is read before the screen is asked, which an operand order could not promise.
+  const int32_t left = Left();
+  if (left != fw::NotNil(fw::Screen(0)).AvailableWidth() - kWidth) PositionMe();
 }
 
 void Console::PositionMe() {
@@ -254,13 +254,7 @@ void Console::PositionMe() {
 namespace talvenor {
 
 std::shared_ptr<windows::Console> Console() {
-  auto window =
-      std::dynamic_pointer_cast<windows::Console>(fw::GetImplicitWindow(windows::kImplicitName));
-  if (!window) {
-    window = std::make_shared<windows::Console>();
-    window->Constructor();
-  }
-  return window;
+  return windows::ImplicitInstance<windows::Console>(windows::kImplicitName);
 }
 
 void PollCommandQ() {

@@ -2,7 +2,7 @@
 
 #include "app/ModuleCarbonBridge.h"
 #include "app/windows/Console.h"
-#include "app/windows/ControlAs.h"
+#include "app/windows/WindowAccess.h"
 
 namespace talvenor::windows {
 namespace {
@@ -73,8 +73,14 @@ const fw::PropertyList kStaticText1Properties = {
     {"TabStop", true},
 };
 
-std::string CalCommand(int32_t month, int32_t year) {
-  return "/usr/bin/cal " + fw::Str(month) + " " + fw::Str(year);
+struct MonthOfYear {
+  int32_t month;
+  int32_t year;
+};
+
+// Plain decimal: cal takes "3", not "03".
+std::string CalCommand(const MonthOfYear& m) {
+  return "/usr/bin/cal " + fw::Str(m.month) + " " + fw::Str(m.year);
 }
 
 }  // namespace
@@ -86,14 +92,12 @@ void calwindow::Layout() { fw::SetProperties(*this, kWindowProperties); }
 void calwindow::CreateControls() { CreateControls0(); }
 
 void calwindow::CreateControls0() {
-  auto self = std::static_pointer_cast<calwindow>(shared_from_this());
-
   auto timer = std::make_shared<fw::Timer>();
   timer->Constructor();
   AddControl("Timer1", timer);
   fw::SetProperties(fw::NotNil(Timer1()), kTimer1Properties);
   fw::RuntimeAddEventHandler(fw::NotNil(Timer1()).Action,
-                             fw::RuntimeCreateDelegate(self, &calwindow::Timer1_Action));
+                             fw::RuntimeCreateDelegate(this, &calwindow::Timer1_Action));
 
   auto label = std::make_shared<fw::Label>();
   label->Constructor();
@@ -102,7 +106,7 @@ void calwindow::CreateControls0() {
   fw::NotNil(StaticText1()).SetTextSize(12.0);
   fw::SetProperties(fw::NotNil(StaticText1()), kStaticText1Properties);
   fw::RuntimeAddEventHandler(fw::NotNil(StaticText1()).MouseDown,
-                             fw::RuntimeCreateDelegate(self, &calwindow::StaticText1_MouseDown));
+                             fw::RuntimeCreateDelegate(this, &calwindow::StaticText1_MouseDown));
 }
 
 std::shared_ptr<fw::Timer> calwindow::Timer1() { return ControlAs<fw::Timer>(*this, "Timer1"); }
@@ -127,33 +131,22 @@ void calwindow::Event_Open() {
   const double hour = fw::RuntimeCvtSInt32ToReal64(date->Hour());
   date->SetHour(fw::RuntimeCvtReal64ToSInt32(hour - fw::RuntimeCvtSInt32ToReal64(offset) / 100.0));
 
+  // Last month, this month and next month, crossing into the year before or after.
+  const MonthOfYear months[] = {
+      date->Month() - 1 > 0 ? MonthOfYear{date->Month() - 1, date->Year()}
+                            : MonthOfYear{12, date->Year() - 1},
+      MonthOfYear{date->Month(), date->Year()},
+      date->Month() + 1 < 13 ? MonthOfYear{date->Month() + 1, date->Year()}
+                             : MonthOfYear{1, date->Year() + 1},
+  };
+  // One shell runs all three; the outputs go back to back as printed, so that the label's
+  // fixed-width lines stay as cal laid them out.
   auto shell = std::make_shared<fw::Shell>();
-  int32_t month = 0;
-  int32_t year = 0;
-  if (date->Month() - 1 > 0) {
-    month = date->Month() - 1;
-    year = date->Year();
-  } else {
-    month = 12;
-    year = date->Year() - 1;
+  std::string text;
+  for (const MonthOfYear& month : months) {
+    shell->Execute(CalCommand(month));
+    text += shell->Result();
   }
-  shell->Execute(CalCommand(month, year));
-  std::string text = "" + shell->Result();
-
-  month = date->Month();
-  year = date->Year();
-  shell->Execute(CalCommand(month, year));
-  text = text + shell->Result();
-
-  if (date->Month() + 1 < 13) {
-    month = date->Month() + 1;
-    year = date->Year();
-  } else {
-    month = 1;
-    year = date->Year() + 1;
-  }
-  shell->Execute(CalCommand(month, year));
-  text = text + shell->Result();
 
   SetLeft(fw::NotNil(fw::Screen(0)).AvailableWidth() - kWidth);
   SetTop(fw::NotNil(fw::Screen(0)).AvailableTop());
@@ -170,13 +163,7 @@ bool calwindow::Event_KeyDown(const std::string& /*key*/) {
 namespace talvenor {
 
 std::shared_ptr<windows::calwindow> calwindow() {
-  auto window =
-      std::dynamic_pointer_cast<windows::calwindow>(fw::GetImplicitWindow(windows::kImplicitName));
-  if (!window) {
-    window = std::make_shared<windows::calwindow>();
-    window->Constructor();
-  }
-  return window;
+  return windows::ImplicitInstance<windows::calwindow>(windows::kImplicitName);
 }
 
 }  // namespace talvenor

@@ -1,16 +1,29 @@
 #include "framework/core/CFStringRef.h"
 
+#include <bit>
 #include <string>
 
 namespace fw {
 
 namespace {
 
-// The encoding a string's bytes are handed to the platform in.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The encoding a string's bytes are handed to the platform in. The framework's UTF-16 and
+// UTF-32 are host order without a byte-order mark, while the platform's byte-order-neutral codes
+// read a leading mark: a text that starts with U+FEFF would lose it, and one that starts with
+// U+FFFE would be read in the wrong byte order. So those two go by their explicit-order codes.
 CFStringEncoding PlatformEncoding(const String& s) {
-  if (s.Encoding()) return s.Encoding()->Code();
-  const auto asUTF8 = ConvertEncoding(DefineEncoding(s, Encodings::UTF8()), Encodings::UTF8());
-  return asUTF8 ? kCFStringEncodingUTF8 : kCFStringEncodingISOLatin1;
+  if (!s.Encoding())
+    return IsValidUTF8(s.Bytes()) ? kCFStringEncodingUTF8 : kCFStringEncodingISOLatin1;
+  switch (const CFStringEncoding code = s.Encoding()->Code()) {
+    case kCFStringEncodingUTF16:
+      return kLittleEndian ? kCFStringEncodingUTF16LE : kCFStringEncodingUTF16BE;
+    case kCFStringEncodingUTF32:
+      return kLittleEndian ? kCFStringEncodingUTF32LE : kCFStringEncodingUTF32BE;
+    default:
+      return code;
+  }
 }
 
 // Stands for a character UTF-8 cannot carry (a lone surrogate), so the rest is not cut off.

@@ -24,8 +24,11 @@ Resolver PlatformResolver() {
     }
     void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     if (!handle) return nullptr;
-    // The library stays loaded for the life of the program: it is linked in.
-    return reinterpret_cast<Resolver>(dlsym(handle, "CFPlatformResolveSymbol"));
+    void* resolver = dlsym(handle, "CFPlatformResolveSymbol");
+    // The handle was only wanted for dlsym: the library is linked in and stays loaded for the
+    // life of the program without it.
+    dlclose(handle);
+    return reinterpret_cast<Resolver>(resolver);
   }();
   return resolver;
 }
@@ -48,6 +51,9 @@ void* LoadFunctionPointerFromLibrary(const String& name, const String& library) 
   const std::string functionName = name.ToUTF8();
   const std::string libraryName = library.ToUTF8();
   if (functionName.empty() || libraryName.empty()) return nullptr;
+  // A name with a NUL in it names nothing: cut off at the NUL, it would name something else.
+  if (functionName.find('\0') != std::string::npos) return nullptr;
+  if (libraryName.find('\0') != std::string::npos) return nullptr;
   if (libraryName == kPlatformLibraryName) {
     Resolver resolve = PlatformResolver();
     return resolve ? resolve(functionName.c_str()) : nullptr;

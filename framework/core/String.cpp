@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 #include <vector>
@@ -32,7 +33,9 @@ Converter OpenConverter(const std::string& name, bool strict) {
 // characters that do not fit; lenient ones substitute.
 std::optional<std::string> Transcode(const std::string& bytes, const std::string& from,
                                      const std::string& to, bool strict) {
-  if (from == to && !strict) return bytes;
+  // Well-formed UTF-8 needs no work; ill-formed UTF-8 still goes through the converter, which
+  // fails it (strict) or replaces the bad bytes (lenient), so no caller gets invalid UTF-8.
+  if (from == "UTF-8" && to == "UTF-8" && IsValidUTF8(bytes)) return bytes;
   Converter source = OpenConverter(from, strict);
   Converter target = OpenConverter(to, strict);
   if (!source || !target) return std::nullopt;
@@ -53,10 +56,6 @@ std::optional<std::string> Transcode(const std::string& bytes, const std::string
   return result;
 }
 
-bool IsValidUTF8(const std::string& bytes) {
-  return Transcode(bytes, "UTF-8", "UTF-16LE", true).has_value();
-}
-
 // The ICU name by which a string's bytes are read.
 std::string SourceConverter(const String& s) {
   if (s.Encoding()) return s.Encoding()->ConverterName();
@@ -64,6 +63,17 @@ std::string SourceConverter(const String& s) {
 }
 
 }  // namespace
+
+bool IsValidUTF8(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int64_t>(bytes.size());
+  for (int64_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(data, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
 
 String::String() : encoding_(Encodings::UTF8()) {}
 String::String(const char* utf8) : bytes_(utf8 ? utf8 : ""), encoding_(Encodings::UTF8()) {}

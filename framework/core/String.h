@@ -43,6 +43,10 @@ String DefineEncoding(const String& s, TextEncodingPtr encoding);
 // there or the bytes of `s` are not valid in its own encoding.
 std::optional<String> ConvertEncoding(const String& s, const TextEncodingPtr& encoding);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsValidUTF8(const std::string& bytes);
+
 // The length of a string in bytes.
 int64_t LenB(const String& s);
 

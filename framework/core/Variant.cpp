@@ -75,7 +75,11 @@ int64_t Variant::Int64Value() const {
     size_t start = utf8.find_first_not_of(" \t");
     if (start == std::string::npos) return 0;
     auto [end, error] = std::from_chars(utf8.data() + start, utf8.data() + utf8.size(), value);
-    if (error == std::errc() && (end == utf8.data() + utf8.size() || *end != '.')) return value;
+    // Whole numbers are read exactly; a fraction or an exponent ("2.5", "1e3") goes by the
+    // decimal reading, as DoubleValue does.
+    const bool more =
+        end != utf8.data() + utf8.size() && (*end == '.' || *end == 'e' || *end == 'E');
+    if (error == std::errc() && !more) return value;
     return ToInteger<int64_t>(ParseNumber(*v));
   }
   return ToInteger<int64_t>(DoubleValue());

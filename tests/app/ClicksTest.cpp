@@ -1,4 +1,6 @@
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,43 @@ TEST_F(ClicksTest, CommandShiftClickActsAsShiftClick) {
   EXPECT_EQ(services->modalLoops, 1);
   EXPECT_TRUE(fw::GetImplicitWindow("calwindow.calwindow"));
 }
+
+struct ClickKind {
+  const char* name;
+  fw::MouseButton button;
+  fw::Modifiers modifiers;
+};
+
+void PrintTo(const ClickKind& c, std::ostream* os) { *os << c.name; }
+
+class LabelMouseDownTest : public AppTest, public ::testing::WithParamInterface<ClickKind> {};
+
+// Whatever the click does, the handler answers False, delivered the user's way.
+TEST_P(LabelMouseDownTest, ReturnsFalse) {
+  auto console = OpenClock();
+  services->modalHook = [] { fw::NotNil(calwindow()).Hide(); };
+  std::optional<bool> result;
+  windows::Console* window = console.get();
+  fw::NotNil(console->textTime())
+      .MouseDown.Set(
+          [&result, window](const std::shared_ptr<fw::Label>& label, int32_t x, int32_t y) {
+            result = window->textTime_MouseDown(label, x, y);
+            return *result;
+          });
+  Click(*console, GetParam().button, GetParam().modifiers);
+  EXPECT_EQ(result, std::optional<bool>(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, LabelMouseDownTest,
+    ::testing::Values(ClickKind{"Plain", fw::MouseButton::Left, {}},
+                      ClickKind{"Command", fw::MouseButton::Left, {.command = true}},
+                      ClickKind{"Shift", fw::MouseButton::Left, {.shift = true}},
+                      ClickKind{
+                          "CommandShift", fw::MouseButton::Left, {.shift = true, .command = true}},
+                      ClickKind{"Contextual", fw::MouseButton::Right, {}},
+                      ClickKind{"ContextualShift", fw::MouseButton::Right, {.shift = true}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The context menu.
 

@@ -1,4 +1,6 @@
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/app/AppTestSupport.h"
@@ -195,6 +197,98 @@ INSTANTIATE_TEST_SUITE_P(
                                          PollSite::kCalendarKey, PollSite::kAboutKey),
                        ::testing::ValuesIn(kPollCases)),
     PollCaseName);
+
+// Records, in order, which of the poll's three facts were asked for.
+class AskRecordingServices : public fw::testing::FakeServices {
+ public:
+  bool AsyncCommandKey() override {
+    asked.push_back("Command");
+    return FakeServices::AsyncCommandKey();
+  }
+  bool AsyncKeyDown(int macKeyCode) override {
+    asked.push_back("Key" + std::to_string(macKeyCode));
+    return FakeServices::AsyncKeyDown(macKeyCode);
+  }
+  bool IsFrontmost() override {
+    asked.push_back("Frontmost");
+    return FakeServices::IsFrontmost();
+  }
+  std::vector<std::string> asked;
+};
+
+struct ShortCircuitCase {
+  bool command;
+  bool q;
+  std::vector<std::string> asked;
+};
+
+void PrintTo(const ShortCircuitCase& c, std::ostream* os) {
+  *os << (c.command ? "Command" : "") << (c.q ? "Q" : "");
+}
+
+class CommandQShortCircuitTest
+    : public AppTest,
+      public ::testing::WithParamInterface<std::tuple<PollSite, ShortCircuitCase>> {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    recording = std::make_shared<AskRecordingServices>();
+    services = recording;
+    fw::Services::Install(services);
+  }
+
+  std::shared_ptr<AskRecordingServices> recording;
+};
+
+// The poll asks left to right and stops at the first fact that fails: the front-most state is
+// asked only with Command and Q both down, Q only with Command down.
+TEST_P(CommandQShortCircuitTest, AsksOnlyUntilTheFirstFactFails) {
+  const auto [site, c] = GetParam();
+  auto console = OpenClock();
+  services->commandDown = c.command;
+  if (c.q) services->keysDown.insert(kQKey);
+  services->frontmost = false;
+  recording->asked.clear();
+
+  switch (site) {
+    case PollSite::kRefresh:
+      services->Advance(1000);
+      break;
+    case PollSite::kConsoleKey:
+      console->Event_KeyDown("q");
+      break;
+    case PollSite::kCalendarKey: {
+      auto calendar = calwindow();
+      recording->asked.clear();  // building the calendar is not the poll
+      fw::NotNil(calendar).Event_KeyDown("q");
+      break;
+    }
+    case PollSite::kAboutKey: {
+      auto about = AboutWindow();
+      recording->asked.clear();
+      fw::NotNil(about).Event_KeyDown("q");
+      break;
+    }
+  }
+  EXPECT_EQ(recording->asked, c.asked);
+}
+
+std::string ShortCircuitName(
+    const ::testing::TestParamInfo<std::tuple<PollSite, ShortCircuitCase>>& info) {
+  const ShortCircuitCase& c = std::get<1>(info.param);
+  return std::string(kSiteNames[static_cast<int>(std::get<0>(info.param))]) +
+         (c.command ? "_Command" : "_NoCommand") + (c.q ? "_Q" : "_NoQ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AskingOrder, CommandQShortCircuitTest,
+    ::testing::Combine(::testing::Values(PollSite::kRefresh, PollSite::kConsoleKey,
+                                         PollSite::kCalendarKey, PollSite::kAboutKey),
+                       ::testing::Values(ShortCircuitCase{false, true, {"Command"}},
+                                         ShortCircuitCase{true, false, {"Command", "Key12"}},
+                                         ShortCircuitCase{
+                                             true, true, {"Command", "Key12", "Frontmost"}})),
+    ShortCircuitName);
 
 TEST_F(ConsoleTest, KeyDownDeliveredToEachWindowRunsThePoll) {
   auto console = OpenClock();

@@ -226,7 +226,7 @@ TEST_F(MainTest, ExceptionEscapingTheLoopIsReportedAndMainReturns) {
   ::testing::internal::CaptureStderr();
   Main();
   const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("the shell is gone"), std::string::npos) << report;
+  EXPECT_NE(report.find("std::logic_error: the shell is gone"), std::string::npos) << report;
   EXPECT_TRUE(App()) << "start-up ran before the loop";
 }
 

@@ -92,6 +92,30 @@ TEST_F(Bundles, FunctionPointersByName) {
   EXPECT_TRUE(carbon->Load());
 }
 
+// The value handed out holds a retain of its own of the constant, given back when it goes.
+TEST_F(Bundles, StringConstantIsHandedOutWithARetainOfItsOwn) {
+  auto carbon = CFBundle::CarbonFramework();
+  const CFIndex before = CFGetRetainCount(kCFBundleIdentifierKey);
+  {
+    fw::CFStringRef key = carbon->StringPointerRetained("kCFBundleIdentifierKey");
+    ASSERT_EQ(key.Get(), kCFBundleIdentifierKey);
+    EXPECT_EQ(CFGetRetainCount(kCFBundleIdentifierKey), before + 1);
+    EXPECT_EQ(fw::StringFromCFString(key), fw::String("CFBundleIdentifier"));
+  }
+  EXPECT_EQ(CFGetRetainCount(kCFBundleIdentifierKey), before);
+}
+
+// Without a main bundle the object holds null, takes no retain and gives neutral answers.
+TEST_F(Bundles, NoMainBundleGivesBundleHoldingNull) {
+  CFPlatformTestSetMainBundleAbsent(true);
+  auto none = CFBundle::New();
+  CFPlatformTestSetMainBundleAbsent(false);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->IsNULL());
+  EXPECT_EQ(none->Identifier(), fw::String(""));
+  EXPECT_FALSE(none->Load());
+}
+
 TEST_F(Bundles, StringConstantsMissingOrUnreachable) {
   auto carbon = CFBundle::CarbonFramework();
   EXPECT_TRUE(carbon->StringPointerRetained("kNoSuchString").IsNull());

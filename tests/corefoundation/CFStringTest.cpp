@@ -112,6 +112,10 @@ TEST_F(MutableString, AppendsInPlace) {
 }
 
 TEST_F(MutableString, CapacityLimitsTheLength) {
+  auto unlimited = CFMutableString::New(0);
+  ASSERT_FALSE(unlimited->IsNULL());
+  unlimited->Append("no limit at all");
+  EXPECT_EQ(unlimited->StringValue(), fw::String("no limit at all"));
   auto limited = CFMutableString::New(CFIndex{3});
   limited->Append("abcd");
   EXPECT_EQ(limited->StringValue(), fw::String(""));
@@ -145,6 +149,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, CaseMap,
                                            CaseMapping{"Greek", "Ωμέγα", "ΩΜΈΓΑ", "ωμέγα"},
                                            CaseMapping{"Empty", "", "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MutableString, CaseMappingWithoutASystemLocaleChangesNothing) {
+  auto text = CFMutableString::New("Mixed Case");
+  CFPlatformTestSetSystemLocaleAbsent(true);
+  EXPECT_NO_THROW(text->ToUppercase());
+  EXPECT_NO_THROW(text->ToLowercase());
+  CFPlatformTestSetSystemLocaleAbsent(false);
+  EXPECT_EQ(text->StringValue(), fw::String("Mixed Case"));
+}
 
 TEST_F(MutableString, EditsOnNullDoNothing) {
   auto none = CFMutableString::New(nullptr, false);

@@ -106,13 +106,15 @@ wait_for_exit() {
   return 0
 }
 
-# Ctrl+Q, held long enough for the clock's keyboard poll, which runs about every 1.7 s.
+# Ctrl+Q, held until the clock ends: the key-down or the next refresh's keyboard poll (about every
+# 1.7 s) sees it, so there is no fixed time to wait out.
 quit_with_ctrl_q() {
   focus_window "$1"
   xdotool keydown ctrl+q
-  sleep 2.5
+  local ended=0
+  wait_for_exit 5 && ended=1
   xdotool keyup ctrl+q
-  wait_for_exit 5 || fail "the clock still runs 5 s after Ctrl+Q"
+  [ "$ended" -eq 1 ] || fail "the clock still runs 5 s after Ctrl+Q"
   [ "$APP_STATUS" -eq 0 ] || fail "the clock ended with exit code $APP_STATUS after Ctrl+Q"
   note "Ctrl+Q ended the clock with exit code 0"
 }

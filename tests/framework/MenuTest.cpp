@@ -102,6 +102,43 @@ TEST_F(MenuTest, WindowShowsTheMenuBarAndItsActionsRunTheHandlers) {
   EXPECT_THAT(app->log, ElementsAre("Enable", "Enable", "Enable", "About"));
 }
 
+// As when choosing: an autoenabled item is enabled before the application has its say.
+TEST_F(MenuTest, OpeningAMenuEnablesAutoenabledItemsFirst) {
+  std::shared_ptr<MenuItem> manual = bar->Lookup("HelpManual");
+  ASSERT_NE(manual, nullptr);
+  auto fixed = Item("HelpFixed", "Fixed");
+  fixed->SetAutoEnable(false);
+  NotNil(bar->Child("HelpMenu")).Append(fixed);
+  auto window = NewWindow("Console.Console");
+  window->SetMenuBar(bar);
+  manual->SetEnabled(false);
+  fixed->SetEnabled(false);
+  QMenu* help = window->impl().host->menuBar()->actions()[0]->menu();
+  ASSERT_NE(help, nullptr);
+  emit help->aboutToShow();
+  EXPECT_TRUE(manual->Enabled());
+  EXPECT_TRUE(help->actions()[0]->isEnabled());
+  EXPECT_FALSE(fixed->Enabled());
+  EXPECT_FALSE(help->actions()[2]->isEnabled());
+}
+
+// Rebuilding the bar must not leave the menus of the old one hanging from it.
+TEST_F(MenuTest, RebuildingTheMenuBarDropsTheOldMenus) {
+  auto window = NewWindow("Console.Console");
+  window->SetMenuBar(bar);
+  QMenuBar* qbar = window->impl().host->menuBar();
+  auto menus = [qbar] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return qbar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size();
+  };
+  const auto before = menus();
+  for (int i = 0; i < 3; ++i) {
+    NotNil(bar->Child("HelpMenu")).Append(Item("Extra" + std::to_string(i), "Extra"));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(menus(), before);
+}
+
 TEST_F(MenuTest, ItemsAppendedLaterShowInTheWindowsMenu) {
   auto window = NewWindow("Console.Console");
   window->SetMenuBar(bar);

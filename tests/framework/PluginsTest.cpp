@@ -59,6 +59,15 @@ TEST_F(TimeZoneTest, EachNewObjectSeesTheCurrentZone) {
   EXPECT_EQ(plugins::TimeZoneMBS().GmtDeltaHours(), 9);
 }
 
+// The click handler takes the offset, then a new Date: both must go by the same zone, also when
+// nothing else re-read it in between.
+TEST_F(TimeZoneTest, ANewDateSeesAZoneChangeAtOnce) {
+  SetZone("XST5");
+  EXPECT_EQ(Date().Hour(), 7);  // the fake clock stands at 12:00 UTC
+  SetZone("XST-9");
+  EXPECT_EQ(Date().Hour(), 21);
+}
+
 TEST_F(TimeZoneTest, DaylightSavingTimeShowsInTheOffset) {
   SetZone("XST5XDT,M3.2.0,M11.1.0");
   services->SetLocalNow(2024, 1, 15, 12, 0);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include "framework/Framework.h"
+#include "framework/Internal.h"
 #include "tests/support/FakeServices.h"
 
 namespace fw::testing {
@@ -72,6 +77,39 @@ TEST_F(RuntimeTest, ReleaseModuleObjectsDropsWindowsAndTheApplication) {
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(GetAppObject(), nullptr);
   EXPECT_EQ(GetImplicitWindow("W.W"), nullptr);
+}
+
+// The loop is over when the process winds down: what closed windows handed to deleteLater must
+// still go, or it outlives the QApplication.
+TEST_F(RuntimeTest, ExitDeletesWhatClosedWindowsLeftBehind) {
+  auto window = std::make_shared<Window>("W.W");
+  window->Constructor();
+  QPointer<QMainWindow> host = window->impl().host.data();
+  ASSERT_FALSE(host.isNull());
+  window->Close();
+  RuntimeExit();
+  EXPECT_TRUE(host.isNull());
+}
+
+// Without keyboard access of its own the framework goes by the key events it saw; a window that
+// loses the keyboard never sees the releases, so a Ctrl held then must not stay down for ever.
+TEST_F(RuntimeTest, KeysSeenDownAreForgottenWhenTheWindowLosesTheKeyboard) {
+  Services::Install(nullptr);
+  auto window = std::make_shared<Window>("W.W");
+  window->Constructor();
+  QWidget* host = window->impl().host.data();
+  ASSERT_NE(host, nullptr);
+  for (int key : {Qt::Key_Control, Qt::Key_Q}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QCoreApplication::sendEvent(host, &press);
+  }
+  constexpr int kMacQ = 12;
+  EXPECT_TRUE(Keyboard()->AsyncCommandKey());
+  EXPECT_TRUE(Keyboard()->AsyncKeyDown(kMacQ));
+  DispatchActivate(*window, false);
+  EXPECT_FALSE(Keyboard()->AsyncCommandKey());
+  EXPECT_FALSE(Keyboard()->AsyncKeyDown(kMacQ));
+  window->Close();
 }
 
 // The real modal loop over Qt's event loop, with a timer of a millisecond.

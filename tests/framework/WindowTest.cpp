@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 
 #include "tests/framework/TestWindows.h"
 #include "tests/support/FakeServices.h"
@@ -159,6 +161,21 @@ TEST_F(WindowTest, MouseDownOnALabelWithoutHandlerGoesToTheWindow) {
   DispatchMouseDown(*window, nullptr, 50, 60);
   EXPECT_THAT(window->log,
               ElementsAre("MouseDown 13,9", "Handled.MouseDown 1,2", "MouseDown 50,60"));
+}
+
+// Qt delivers the second click of a double click as a double-click event, not as a press.
+TEST_F(WindowTest, EachClickOfADoubleClickIsAMouseDown) {
+  auto window = NewWindow();
+  window->log.clear();
+  auto doubleClick = [](QWidget* target) {
+    QPointF at(2, 3);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+  };
+  doubleClick(window->label()->view()->widget);
+  doubleClick(detail::ClientWidget(*window));
+  EXPECT_THAT(window->log, ElementsAre("MouseDown 12,8", "MouseDown 2,3"));
 }
 
 TEST_F(WindowTest, ShiftAndContextualClickComeFromTheEventBeingHandled) {

@@ -11,6 +11,7 @@ struct RoundTrip {
   const char* name;
   const char* utf8;
   fw::TextEncodingPtr (*encoding)();
+  friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 };
 
 class StringToPlatformAndBack : public ::testing::TestWithParam<RoundTrip> {};
@@ -32,6 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Encodings, StringToPlatformAndBack,
                                            RoundTrip{"Utf16", "Grüße 日本語 🎉", UTF16},
                                            RoundTrip{"Utf16BE", "Grüße 日本語 🎉", UTF16BE},
                                            RoundTrip{"Utf32", "Grüße 🎉", UTF32},
+                                           // Text that starts as a byte-order mark would: the
+                                           // framework's UTF-16 and UTF-32 carry no mark.
+                                           RoundTrip{"Utf16LeadingFEFF", "\uFEFFab", UTF16},
+                                           RoundTrip{"Utf16LeadingFFFE", "\uFFFEab", UTF16},
+                                           RoundTrip{"Utf32LeadingFEFF", "\uFEFFab", UTF32},
                                            RoundTrip{"Latin1", "Zoë à la café", ISOLatin1},
                                            RoundTrip{"MacRoman", "Zoë à la café ™", MacRoman},
                                            RoundTrip{"WindowsLatin1", "naïve €5", WindowsLatin1},

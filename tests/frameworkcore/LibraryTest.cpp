@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "framework/core/Library.h"
 #include "platform/CFPlatformTesting.h"
@@ -32,6 +33,14 @@ TEST_F(LoadFunctionPointer, HiddenOrUnknownNamesAreNull) {
   CFPlatformTestSetFunctionHidden("CFEqual", false);
   EXPECT_NE(fw::LoadFunctionPointerFromLibrary("CFEqual", "Carbon.framework"), nullptr);
   EXPECT_EQ(fw::LoadFunctionPointerFromLibrary("NoSuchFunction", "Carbon.framework"), nullptr);
+}
+
+// Cut off at the NUL, the name would find a function it does not name.
+TEST_F(LoadFunctionPointer, NamesWithANulFindNothing) {
+  using namespace std::string_literals;
+  EXPECT_EQ(fw::LoadFunctionPointerFromLibrary("CFRetain\0tail"s, "Carbon.framework"), nullptr);
+  EXPECT_EQ(fw::LoadFunctionPointerFromLibrary("cos\0"s, "libm.so.6"), nullptr);
+  EXPECT_EQ(fw::LoadFunctionPointerFromLibrary("cos", "libm.so.6\0x"s), nullptr);
 }
 
 TEST_F(LoadFunctionPointer, OtherLibrariesAreOpenedByName) {

@@ -37,6 +37,24 @@ TEST(FrameworkString, ConvertEncodingChangesBytesKeepsText) {
   EXPECT_FALSE(fw::ConvertEncoding(fw::DefineEncoding(std::string("\xFF"), UTF8()), UTF16()));
 }
 
+// Text read for display is always valid UTF-8: bad bytes become replacement characters, also
+// in a string tagged UTF-8.
+TEST(FrameworkString, ToUTF8ReplacesBytesNotValidInTheEncoding) {
+  EXPECT_EQ(fw::DefineEncoding(std::string("ok\xFF"), UTF8()).ToUTF8(), "ok\uFFFD");
+  EXPECT_EQ(fw::DefineEncoding(std::string("\xED\xA0\x80!"), UTF8()).ToUTF8().back(), '!');
+  EXPECT_TRUE(fw::IsValidUTF8(fw::DefineEncoding(std::string("\xED\xA0\x80!"), UTF8()).ToUTF8()));
+  EXPECT_EQ(fw::String("Grüße").ToUTF8(), "Grüße");
+}
+
+TEST(FrameworkString, IsValidUTF8RejectsIllFormedBytes) {
+  EXPECT_TRUE(fw::IsValidUTF8(""));
+  EXPECT_TRUE(fw::IsValidUTF8("Grüße 🎉"));
+  EXPECT_TRUE(fw::IsValidUTF8(std::string("a\0b", 3)));
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "ok\xE6\x9D", "\xF4\x90\x80\x80", "\xFF"}) {
+    EXPECT_FALSE(fw::IsValidUTF8(bad)) << bad;
+  }
+}
+
 TEST(FrameworkString, StringToCStringGivesStoredBytes) {
   fw::String s = fw::DefineEncoding(std::string("ab\xE9", 3), ISOLatin1());
   const char* bytes = fw::StringToCString(s);

@@ -41,6 +41,9 @@ TEST(Variant, NumbersConvertAmongKinds) {
   EXPECT_EQ(fw::Variant(true).IntegerValue(), 1);
   EXPECT_EQ(fw::Variant("42").IntegerValue(), 42);
   EXPECT_EQ(fw::Variant("2.5").DoubleValue(), 2.5);
+  EXPECT_EQ(fw::Variant("1e3").Int64Value(), 1000);
+  EXPECT_EQ(fw::Variant("1E3").IntegerValue(), 1000);
+  EXPECT_EQ(fw::Variant("9007199254740993").Int64Value(), int64_t{9007199254740993});
   EXPECT_EQ(fw::Variant().IntegerValue(), 0);
   EXPECT_EQ(fw::Variant(7).StringValue(), fw::String("7"));
   EXPECT_EQ(fw::Variant(false).StringValue(), fw::String("False"));

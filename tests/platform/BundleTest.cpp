@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/CFPlatformTesting.h"
 #include "tests/platform/PlatformTestSupport.h"
@@ -17,11 +18,11 @@ constexpr const char* kMainIdentifier = "org.talvenor.platform-tests";
 
 CFBundleRef Carbon() { return CFBundleGetBundleWithIdentifier(CFSTR("com.apple.Carbon")); }
 
-void* DataSymbol(CFBundleRef bundle, const char* name) {
+void* DataSymbol(CFBundleRef bundle, const std::string& name) {
   return CFBundleGetDataPointerForName(bundle, MakeString(name).get());
 }
 
-void* FunctionSymbol(CFBundleRef bundle, const char* name) {
+void* FunctionSymbol(CFBundleRef bundle, const std::string& name) {
   return CFBundleGetFunctionPointerForName(bundle, MakeString(name).get());
 }
 
@@ -111,6 +112,33 @@ TEST_F(PlatformBundle, CarbonDataSymbolsAreThePlatformConstants) {
   EXPECT_EQ(DataSymbol(Carbon(), "kCFNoSuchConstant"), nullptr);
   EXPECT_EQ(DataSymbol(nullptr, "kCFAbsoluteTimeIntervalSince1904"), nullptr);
   EXPECT_EQ(CFBundleGetDataPointerForName(Carbon(), nullptr), nullptr);
+}
+
+// The information-dictionary keys are string constants: the data symbol holds the reference.
+TEST_F(PlatformBundle, CarbonDataSymbolsHoldTheKeyStrings) {
+  const std::pair<const char*, CFStringRef> keys[] = {
+      {"kCFBundleIdentifierKey", kCFBundleIdentifierKey},
+      {"kCFBundleNameKey", kCFBundleNameKey},
+      {"kCFBundleVersionKey", kCFBundleVersionKey},
+      {"kCFBundleExecutableKey", kCFBundleExecutableKey},
+      {"kCFBundleInfoDictionaryVersionKey", kCFBundleInfoDictionaryVersionKey}};
+  for (const auto& [symbol, key] : keys) {
+    auto* stored = static_cast<const CFStringRef*>(DataSymbol(Carbon(), symbol));
+    ASSERT_NE(stored, nullptr) << symbol;
+    EXPECT_EQ(*stored, key) << symbol;
+    EXPECT_EQ(CFGetTypeID(key), CFStringGetTypeID()) << symbol;
+  }
+  EXPECT_EQ(Utf8Of(kCFBundleIdentifierKey), "CFBundleIdentifier");
+  const CFTypeRef name = CFBundleGetValueForInfoDictionaryKey(Carbon(), kCFBundleNameKey);
+  EXPECT_EQ(Utf8Of(static_cast<CFStringRef>(name)), "Carbon");
+}
+
+// A name with a NUL in it is no symbol's name, even when the part before the NUL is one.
+TEST_F(PlatformBundle, NamesWithANulFindNothing) {
+  using namespace std::string_literals;
+  EXPECT_EQ(FunctionSymbol(Carbon(), "CFRetain\0tail"s), nullptr);
+  EXPECT_EQ(DataSymbol(Carbon(), "kCFAbsoluteTimeIntervalSince1904\0"s), nullptr);
+  EXPECT_EQ(FunctionSymbol(CFBundleGetMainBundle(), "PlatformTestsExportedFunction\0x"s), nullptr);
 }
 
 TEST_F(PlatformBundle, CarbonFunctionSymbolsAreThisLibrarysFunctions) {

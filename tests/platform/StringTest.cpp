@@ -155,6 +155,39 @@ TEST(PlatformString, UnrepresentableCharactersStopOrBecomeTheLossByte) {
   EXPECT_EQ(BytesOf(string.get(), kCFStringEncodingMacRoman, false, '?'), "caf\x8E ?");
 }
 
+struct LossCase {
+  const char* name;
+  CFStringEncoding encoding;
+  std::string bytes;  // "a", a lone surrogate, "b", with '?' as the loss byte
+  friend void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PlatformStringLossByte : public ::testing::TestWithParam<LossCase> {};
+
+// The loss byte stands for one character. In the wide forms it takes a whole code unit, so the
+// bytes stay aligned and read back as text.
+TEST_P(PlatformStringLossByte, KeepsTheOutputReadable) {
+  const UniChar units[] = {u'a', 0xD800, u'b'};
+  auto string = Adopt(CFStringCreateWithCharacters(nullptr, units, 3));
+  const std::string bytes = BytesOf(string.get(), GetParam().encoding, false, '?');
+  EXPECT_EQ(bytes, GetParam().bytes);
+  auto back = FromBytes(bytes, GetParam().encoding);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Utf8Of(back.get()), "a?b");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PlatformStringLossByte,
+                         ::testing::Values(LossCase{"Utf8", kCFStringEncodingUTF8, "a?b"},
+                                           LossCase{"Latin1", kCFStringEncodingISOLatin1, "a?b"},
+                                           LossCase{"Utf32LE", kCFStringEncodingUTF32LE,
+                                                    "a\x00\x00\x00?\x00\x00\x00"
+                                                    "b\x00\x00\x00"s},
+                                           LossCase{"Utf32BE", kCFStringEncodingUTF32BE,
+                                                    "\x00\x00\x00"
+                                                    "a\x00\x00\x00?\x00\x00\x00"
+                                                    "b"s}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PlatformString, GetBytesStopsAtACharacterThatDoesNotFit) {
   auto string = MakeString("ab\xE6\x9D\xB1\xF0\x9D\x84\x9E");  // "ab東𝄞"
   UInt8 buffer[16];
