@@ -12,6 +12,20 @@ note "window \"UTC\" at $X,$Y, ${WIDTH}x${HEIGHT} on a ${SCREEN_WIDTH}x${SCREEN_
 top=$(available_top)
 [ "$Y" -eq "$top" ] || fail "the top is at $Y, not at the available top $top"
 
+# The fingerprint of what the label shows once it differs from $1, polled every 0.2 s up to $2
+# times; empty when it never did.
+label_other_than() {
+  local hash
+  for _ in $(seq 1 "$2"); do
+    sleep 0.2
+    hash=$("$PROBE" label "$CLOCK" | sed 's/.*hash=//')
+    if [ "$hash" != "$1" ]; then
+      echo "$hash"
+      return
+    fi
+  done
+}
+
 if [ -n "$PROBE" ]; then
   # Reading the digits back would need OCR; instead check that the label shows text, that a
   # click puts something else there (the date) and that the next refresh brings the time back.
@@ -23,21 +37,11 @@ if [ -n "$PROBE" ]; then
 
   click_in 30 $((HEIGHT - 10)) 1 "$CLOCK"
   pointer_away
-  date_hash=
-  for _ in $(seq 1 15); do
-    sleep 0.2
-    hash=$("$PROBE" label "$CLOCK" | sed 's/.*hash=//')
-    if [ "$hash" != "$time_hash" ]; then date_hash=$hash; break; fi
-  done
+  date_hash=$(label_other_than "$time_hash" 15)
   [ -n "$date_hash" ] || fail "a click did not change what the label shows"
   note "a click replaced the time (the date is shown)"
 
-  back=
-  for _ in $(seq 1 25); do
-    sleep 0.2
-    hash=$("$PROBE" label "$CLOCK" | sed 's/.*hash=//')
-    if [ "$hash" != "$date_hash" ]; then back=$hash; break; fi
-  done
+  back=$(label_other_than "$date_hash" 25)
   [ -n "$back" ] || fail "the date was still shown 5 s after the click"
   if [ "$back" = "$time_hash" ]; then
     note "the next refresh brought back the same time"
