@@ -60,7 +60,7 @@ const LabelRow kLabelsBeforeLogo[] = {
      &AboutWindow::webtext_MouseEnter},
     {"mailtext", kMailText, 9.0, 0, 0x1822CD, 6, 79, 229, 155, 12, &AboutWindow::mailtext_MouseExit,
      &AboutWindow::mailtext_MouseEnter},
-    {"StaticText6", "Copyright (c) 2024 Talvenor.", 9.0, 0, 0x000000, 8, 15, 246, 219, 12},
+    {"StaticText6", "Copyright (c) 2026 Talvenor.", 9.0, 0, 0x000000, 8, 15, 246, 219, 12},
     {"StaticText7", "All rights reserved.", 9.0, 0, 0x000000, 9, 15, 263, 209, 12},
 };
 
