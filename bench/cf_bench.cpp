@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Comparison.h"
 #include "corefoundation/CFString.h"
 #include "platform/CFPlatform.h"
 
@@ -42,6 +43,9 @@ void ThroughPlatformFunctions(benchmark::State& state) {
 
 BENCHMARK(ThroughObjectLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThroughPlatformFunctions)->Unit(benchmark::kMillisecond);
+const bench::Compare kStringCreation{{"Object layer overhead for 100000 strings",
+                                      "ThroughObjectLayer", "ThroughPlatformFunctions",
+                                      "the direct platform calls"}};
 
 // Prints as usual and keeps each run's time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -66,13 +70,22 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto layer = reporter.seconds.find("ThroughObjectLayer");
-  const auto direct = reporter.seconds.find("ThroughPlatformFunctions");
-  if (layer == reporter.seconds.end() || direct == reporter.seconds.end() ||
-      direct->second <= 0.0) {
-    return 0;  // a filter left one of them out: no ratio to print
+  for (const bench::Comparison& c : bench::Comparisons()) {
+    const auto measured = reporter.seconds.find(c.measured);
+    const auto reference = reporter.seconds.find(c.reference);
+    if (measured == reporter.seconds.end() || reference == reporter.seconds.end() ||
+        reference->second <= 0.0) {
+      continue;  // a filter left one of them out: no ratio to print
+    }
+    std::printf("%s: %.2fx %s\n", c.label.c_str(), measured->second / reference->second,
+                c.unit.c_str());
   }
-  std::printf("Object layer overhead for %d strings: %.2fx the direct platform calls\n", kStrings,
-              layer->second / direct->second);
   return 0;
 }
+
+namespace bench {
+std::vector<Comparison>& Comparisons() {
+  static std::vector<Comparison> all;
+  return all;
+}
+}  // namespace bench
