@@ -45,6 +45,10 @@ CF_EXPORT CFIndex CFPlatformTestDoubleReleaseCount(void);
 CF_EXPORT void CFPlatformTestSetSystemLocaleAbsent(Boolean absent);
 CF_EXPORT void CFPlatformTestSetMainBundleAbsent(Boolean absent);
 
+/* Character sets are converted this many bytes at a time, so that a test sees the seams between
+ * the pieces of a long text without building one (0: the normal size). */
+CF_EXPORT void CFPlatformTestSetDecodePieceBytes(CFIndex bytes);
+
 CF_EXTERN_C_END
 
 #endif /* TALVENOR_PLATFORM_CFPLATFORMTESTING_H */
