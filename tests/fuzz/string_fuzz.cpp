@@ -68,16 +68,16 @@ CFStringRef Read(const uint8_t* bytes, size_t size, CFStringEncoding encoding, b
 void WriteBack(CFStringRef string, CFStringEncoding encoding, bool external, UInt8 lossByte) {
   const CFIndex length = CFStringGetLength(string);
   CFIndex needed = 0;
-  CFIndex converted = CFStringGetBytes(string, CFRangeMake(0, length), encoding, lossByte,
-                                       external, nullptr, 0, &needed);
+  CFIndex converted = CFStringGetBytes(string, CFRangeMake(0, length), encoding, lossByte, external,
+                                       nullptr, 0, &needed);
   const CFIndex maximum = CFStringGetMaximumSizeForEncoding(length, encoding);
   if (maximum == kCFNotFound) return;  // not an encoding the platform writes
   Check(needed <= maximum + (external ? 4 : 0));
 
   std::vector<UInt8> bytes(static_cast<size_t>(needed) + 1);
   CFIndex used = 0;
-  Check(CFStringGetBytes(string, CFRangeMake(0, length), encoding, lossByte, external,
-                         bytes.data(), needed, &used) == converted);
+  Check(CFStringGetBytes(string, CFRangeMake(0, length), encoding, lossByte, external, bytes.data(),
+                         needed, &used) == converted);
   Check(used == needed);
   // A text that starts with what reads as a byte-order mark does not come back the same in the
   // byte-order-neutral forms: the mark is taken for one.
