@@ -292,6 +292,120 @@ CF_EXPORT const CFTimeInterval kCFAbsoluteTimeIntervalSince1904;
 CF_EXPORT const CFTimeInterval kCFAbsoluteTimeIntervalSince1970;
 
 /* ---------------------------------------------------------------------------------------------
+ * Booleans and null. The platform has exactly one true object, one false object and one null
+ * object, all permanent: every Boolean any function hands out is kCFBooleanTrue or
+ * kCFBooleanFalse, so Booleans may be told apart by identity. The constants are pointer
+ * variables (data symbols of the Carbon bundle holding the reference). */
+
+typedef const struct CFPlatformBoolean* CFBooleanRef;
+typedef const struct CFPlatformNull* CFNullRef;
+
+CF_EXPORT const CFBooleanRef kCFBooleanTrue;
+CF_EXPORT const CFBooleanRef kCFBooleanFalse;
+CF_EXPORT const CFNullRef kCFNull;
+
+CF_EXPORT CFTypeID CFBooleanGetTypeID(void);
+/* False for kCFBooleanFalse, NULL and anything that is not a Boolean. */
+CF_EXPORT Boolean CFBooleanGetValue(CFBooleanRef boolean);
+CF_EXPORT CFTypeID CFNullGetTypeID(void);
+
+/* ---------------------------------------------------------------------------------------------
+ * Numbers: a signed integer of up to 64 bits or a double, with the type code it was made with,
+ * which CFNumberGetType reports. */
+
+typedef const struct CFPlatformNumber* CFNumberRef;
+typedef CFIndex CFNumberType;
+
+enum {
+  kCFNumberSInt8Type = 1,
+  kCFNumberSInt16Type = 2,
+  kCFNumberSInt32Type = 3,
+  kCFNumberSInt64Type = 4,
+  kCFNumberFloat32Type = 5,
+  kCFNumberFloat64Type = 6,
+  kCFNumberCharType = 7,       /* signed char, 1 byte */
+  kCFNumberShortType = 8,      /* 2 bytes */
+  kCFNumberIntType = 9,        /* 4 bytes */
+  kCFNumberLongType = 10,      /* 8 bytes here */
+  kCFNumberLongLongType = 11,  /* 8 bytes */
+  kCFNumberFloatType = 12,     /* 4 bytes */
+  kCFNumberDoubleType = 13,    /* 8 bytes */
+  kCFNumberCFIndexType = 14,   /* 8 bytes here */
+  kCFNumberNSIntegerType = 15, /* 8 bytes here */
+  kCFNumberCGFloatType = 16,   /* a double here */
+  kCFNumberMaxType = 16
+};
+
+/* Permanent numbers of type kCFNumberFloat64Type. */
+CF_EXPORT const CFNumberRef kCFNumberNaN;
+CF_EXPORT const CFNumberRef kCFNumberNegativeInfinity;
+CF_EXPORT const CFNumberRef kCFNumberPositiveInfinity;
+
+CF_EXPORT CFTypeID CFNumberGetTypeID(void);
+/* Reads a value of theType at valuePtr. NULL for a NULL valuePtr or a type code outside 1 to 16. */
+CF_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType,
+                                     const void* valuePtr);
+/* The type code the number was made with; 0 for NULL. */
+CF_EXPORT CFNumberType CFNumberGetType(CFNumberRef number);
+/* The size in bytes of the number's own type; 0 for NULL. */
+CF_EXPORT CFIndex CFNumberGetByteSize(CFNumberRef number);
+CF_EXPORT Boolean CFNumberIsFloatType(CFNumberRef number);
+/* Stores the number, converted to theType, at valuePtr. Returns false when the conversion
+ * loses value or range; it still stores the nearest it can: a fraction cut toward zero, a value
+ * outside theType's range clamped to that range's nearer end, NaN read as an integer as 0.
+ * Stores nothing (and returns false) for NULL, a NULL valuePtr or an unknown type code. */
+CF_EXPORT Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
+/* Orders by value across types; NaN sorts below every other value and equals NaN. */
+CF_EXPORT CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber,
+                                             void* context);
+
+/* ---------------------------------------------------------------------------------------------
+ * Dates: one point in time, in seconds since the reference date 2001-01-01 00:00:00 GMT. */
+
+typedef const struct CFPlatformDate* CFDateRef;
+
+CF_EXPORT CFTypeID CFDateGetTypeID(void);
+CF_EXPORT CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at);
+/* 0.0 for NULL. */
+CF_EXPORT CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef theDate);
+/* The current time from the system clock. */
+CF_EXPORT CFAbsoluteTime CFAbsoluteTimeGetCurrent(void);
+
+/* ---------------------------------------------------------------------------------------------
+ * Data: byte buffers, immutable or mutable. A mutable buffer made with a non-zero capacity never
+ * holds more than that many bytes: an edit that would exceed it is refused as a whole. Every
+ * range must lie inside the data (location and length not negative, location + length at most
+ * the length): one that does not is refused, and nothing outside the data is read or written.
+ * The edits are defined on mutable data only; on immutable data (or NULL) they do nothing. */
+
+typedef const struct CFPlatformData* CFDataRef;
+typedef struct CFPlatformData* CFMutableDataRef;
+
+CF_EXPORT CFTypeID CFDataGetTypeID(void);
+/* A copy of length bytes at bytes. NULL for a negative length, or NULL bytes with a length. */
+CF_EXPORT CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length);
+/* capacity 0: no limit. NULL for a negative capacity. */
+CF_EXPORT CFMutableDataRef CFDataCreateMutable(CFAllocatorRef allocator, CFIndex capacity);
+/* A mutable copy; NULL for NULL data or data longer than a non-zero capacity. */
+CF_EXPORT CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
+                                                   CFDataRef theData);
+/* 0 for NULL. */
+CF_EXPORT CFIndex CFDataGetLength(CFDataRef theData);
+/* The bytes, valid until the data changes; NULL for NULL. */
+CF_EXPORT const UInt8* CFDataGetBytePtr(CFDataRef theData);
+/* The bytes of mutable data, valid until its length changes; NULL for immutable data. */
+CF_EXPORT UInt8* CFDataGetMutableBytePtr(CFMutableDataRef theData);
+/* Copies the bytes of range into buffer; nothing for a range outside the data. */
+CF_EXPORT void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer);
+/* Appends length bytes read at bytes (which may lie in the data itself). */
+CF_EXPORT void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex length);
+CF_EXPORT void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range);
+/* Puts newLength bytes read at newBytes in the place of range; the data grows or shrinks by
+ * newLength - range.length. */
+CF_EXPORT void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* newBytes,
+                                  CFIndex newLength);
+
+/* ---------------------------------------------------------------------------------------------
  * By-name resolution */
 
 /* The address of an exported function or data symbol of this library; NULL when the name is

@@ -4,8 +4,8 @@
  * bundles' symbol lookups, as if this library did not export it. Linked calls are unaffected.
  *
  * Live objects: every object the platform allocates counts until it is freed, except permanent
- * ones (bundles, constant strings, the system locale, and later the Boolean, null and special
- * number objects).
+ * ones (bundles, constant strings, the system locale, the Boolean and null objects and the
+ * special numbers).
  *
  * Double release: a release of an already freed object cannot be seen once its memory is
  * reused. With quarantine on, freed objects are finalised but their memory is kept, so a later
