@@ -413,6 +413,64 @@ CF_EXPORT void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const
  * counts as one lookup of that name. */
 CF_EXPORT void* CFPlatformResolveSymbol(const char* name);
 
+
+/* ---------------------------------------------------------------------------------------------
+ * URLs (RFC 3986). A URL is its text, as given, and an optional base URL against which that
+ * text is a reference; absolute text keeps no base. Parts are read from the URL's own text,
+ * except the scheme, the net location and its parts, and the port, which a reference without
+ * them takes from its base. A URL that cannot be decomposed (its text after the scheme does not
+ * start with "/", as in "mailto:" and "urn:" URLs) has only a scheme. Every function refuses
+ * NULL and references of other types with NULL, false or -1. */
+
+typedef const struct CFPlatformURL* CFURLRef;
+
+typedef CFIndex CFURLPathStyle;
+enum { kCFURLPOSIXPathStyle = 0, kCFURLHFSPathStyle = 1, kCFURLWindowsPathStyle = 2 };
+
+CF_EXPORT CFTypeID CFURLGetTypeID(void);
+
+/* A URL from its text, a reference resolved against baseURL when the text has no scheme. NULL
+ * when the text is not a valid URL reference (RFC 3986: ASCII only, with characters outside
+ * the grammar percent-escaped) or baseURL is not a URL. Create rule. */
+CF_EXPORT CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString,
+                                         CFURLRef baseURL);
+/* A file URL for a path in the POSIX style (kCFURLPOSIXPathStyle) or the HFS style
+ * (kCFURLHFSPathStyle: "Volume:Folder:File"; the volume is the root of the file system, a
+ * leading ":" makes the path relative). Each path segment is percent-escaped; isDirectory adds
+ * the trailing slash. A relative path gives a reference against the current working folder.
+ * NULL for an empty path, one holding a zero character, or another style. Create rule. */
+CF_EXPORT CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
+                                                 CFURLPathStyle pathStyle, Boolean isDirectory);
+/* The URL resolved against its base (RFC 3986 section 5), as a URL without base. A URL without
+ * base gives itself, retained. NULL when the base chain ends in a URL without scheme. Create
+ * rule. */
+CF_EXPORT CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL);
+/* The URL's own text (relative to its base when it has one). Get rule. */
+CF_EXPORT CFStringRef CFURLGetString(CFURLRef anURL);
+/* The base URL; NULL when there is none. Get rule. */
+CF_EXPORT CFURLRef CFURLGetBaseURL(CFURLRef anURL);
+CF_EXPORT Boolean CFURLCanBeDecomposed(CFURLRef anURL);
+/* The port; -1 when there is none (or it is empty or out of range). */
+CF_EXPORT SInt32 CFURLGetPortNumber(CFURLRef anURL);
+/* The parts, each NULL when the URL lacks it. Host name, user name and password come with their
+ * escapes decoded (NULL when they do not decode to UTF-8); the net location and the scheme as
+ * they stand. The query string comes without its "?": charactersToLeaveEscaped NULL leaves
+ * every escape as it stands, otherwise escapes of the characters it holds stay and the others
+ * are decoded. Create rule. */
+CF_EXPORT CFStringRef CFURLCopyHostName(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyNetLocation(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyPassword(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyQueryString(CFURLRef anURL, CFStringRef charactersToLeaveEscaped);
+CF_EXPORT CFStringRef CFURLCopyScheme(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyUserName(CFURLRef anURL);
+/* The file-system path of a "file:" URL (or of a reference without scheme or net location), its
+ * escapes decoded, without a trailing slash (the root excepted), NUL-terminated in buffer.
+ * resolveAgainstBase: the path of the absolute URL, else of the URL's own text. False (and an
+ * empty buffer when maxBufLen > 0) when the URL has no such path, an escape stands for a zero
+ * byte or a slash, or the path and its terminator do not fit in maxBufLen bytes. */
+CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase,
+                                                   UInt8* buffer, CFIndex maxBufLen);
+
 CF_EXTERN_C_END
 
 #endif /* TALVENOR_PLATFORM_CFPLATFORM_H */
