@@ -273,8 +273,7 @@ CF_EXPORT Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 CF_EXPORT Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
 /* The bundle's identifier, NULL when it has none. Get rule. */
 CF_EXPORT CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
-/* A value of the bundle's information dictionary; NULL when missing. Get rule. String values
- * only, for now. */
+/* A value of the bundle's information dictionary; NULL when missing. Get rule. */
 CF_EXPORT CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 
 /* Keys of the information dictionary: permanent strings, data symbols of the Carbon bundle. */
@@ -409,6 +408,19 @@ CF_EXPORT void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* 
                                     const void* value);
 CF_EXPORT void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key);
 CF_EXPORT void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
+
+/* ---------------------------------------------------------------------------------------------
+ * Bundle information and bundles from folders.
+ *
+ * A bundle's information comes from its Info.plist, XML or binary, with values of every
+ * property-list type. An Info.plist that is missing, not a regular file, larger than 4 MiB,
+ * nested deeper than 256 levels, malformed or not a dictionary leaves the bundle without
+ * information. A string that is not valid UTF-8 is left out together with its key; a string
+ * holding a NUL is kept whole. */
+
+/* The bundle's information dictionary (Get rule; it lives as long as the bundle); NULL when the
+ * bundle has none. */
+CF_EXPORT CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 
 CF_EXTERN_C_END
 
