@@ -273,8 +273,7 @@ CF_EXPORT Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 CF_EXPORT Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
 /* The bundle's identifier, NULL when it has none. Get rule. */
 CF_EXPORT CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
-/* A value of the bundle's information dictionary; NULL when missing. Get rule. String values
- * only, for now. */
+/* A value of the bundle's information dictionary; NULL when missing. Get rule. */
 CF_EXPORT CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 
 /* Keys of the information dictionary: permanent strings, data symbols of the Carbon bundle. */
@@ -470,6 +469,130 @@ CF_EXPORT CFStringRef CFURLCopyUserName(CFURLRef anURL);
  * byte or a slash, or the path and its terminator do not fit in maxBufLen bytes. */
 CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase,
                                                    UInt8* buffer, CFIndex maxBufLen);
+
+/* ---------------------------------------------------------------------------------------------
+ * Arrays and dictionaries.
+ *
+ * The callback tables say how a container treats what it holds. The exported tables
+ * kCFTypeArrayCallBacks, kCFTypeDictionaryKeyCallBacks and kCFTypeDictionaryValueCallBacks
+ * retain and release platform objects, compare them with CFEqual and hash them with CFHash: a key
+ * made elsewhere with equal content finds the entry. A NULL table stores plain pointers, compared
+ * by address and never retained. A table's NULL entries do the same for that one job. The tables
+ * are copied when a container is made.
+ *
+ * A container made immutable is never changed: the mutating functions leave it as it is. So do
+ * they when given NULL. What a Get function hands out belongs to the container and lives as long
+ * as it holds it. Two containers are equal when they hold equal elements (entries) by the first
+ * one's callbacks, and equal containers hash alike. A NULL element, key or value is refused: a
+ * create function given one gives NULL, a mutating function does nothing. */
+
+typedef const struct CFPlatformArray* CFArrayRef;
+typedef struct CFPlatformArray* CFMutableArrayRef;
+typedef const struct CFPlatformDictionary* CFDictionaryRef;
+typedef struct CFPlatformDictionary* CFMutableDictionaryRef;
+
+typedef const void* (*CFArrayRetainCallBack)(CFAllocatorRef allocator, const void* value);
+typedef void (*CFArrayReleaseCallBack)(CFAllocatorRef allocator, const void* value);
+typedef CFStringRef (*CFArrayCopyDescriptionCallBack)(const void* value);
+typedef Boolean (*CFArrayEqualCallBack)(const void* value1, const void* value2);
+typedef struct {
+  CFIndex version;
+  CFArrayRetainCallBack retain;
+  CFArrayReleaseCallBack release;
+  CFArrayCopyDescriptionCallBack copyDescription;
+  CFArrayEqualCallBack equal;
+} CFArrayCallBacks;
+
+CF_EXPORT const CFArrayCallBacks kCFTypeArrayCallBacks;
+
+CF_EXPORT CFTypeID CFArrayGetTypeID(void);
+/* An immutable array of numValues values. values may be NULL when numValues is 0; NULL values
+ * with a positive count, or a negative count, give NULL. */
+CF_EXPORT CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
+                                   const CFArrayCallBacks* callBacks);
+/* An immutable array with the elements and callbacks of theArray. */
+CF_EXPORT CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray);
+/* A new empty mutable array. capacity 0: no limit; otherwise it never holds more than capacity
+ * elements, and an append beyond that is refused. A negative capacity gives NULL. */
+CF_EXPORT CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                                 const CFArrayCallBacks* callBacks);
+CF_EXPORT CFIndex CFArrayGetCount(CFArrayRef theArray);
+/* The element at idx (Get rule); NULL when idx is out of range. */
+CF_EXPORT const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
+CF_EXPORT void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value);
+/* Replaces the element at idx; idx equal to the count appends. Out of range: nothing. */
+CF_EXPORT void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value);
+
+typedef const void* (*CFDictionaryRetainCallBack)(CFAllocatorRef allocator, const void* value);
+typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef allocator, const void* value);
+typedef CFStringRef (*CFDictionaryCopyDescriptionCallBack)(const void* value);
+typedef Boolean (*CFDictionaryEqualCallBack)(const void* value1, const void* value2);
+typedef CFHashCode (*CFDictionaryHashCallBack)(const void* value);
+typedef struct {
+  CFIndex version;
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
+  CFDictionaryHashCallBack hash;
+} CFDictionaryKeyCallBacks;
+typedef struct {
+  CFIndex version;
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
+} CFDictionaryValueCallBacks;
+
+CF_EXPORT const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks;
+CF_EXPORT const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
+
+CF_EXPORT CFTypeID CFDictionaryGetTypeID(void);
+/* An immutable dictionary mapping keys[i] to values[i]. The arrays may be NULL when numValues is
+ * 0; otherwise NULL arrays or a negative count give NULL. A key given twice keeps its first
+ * stored key and its last value. */
+CF_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys,
+                                             const void** values, CFIndex numValues,
+                                             const CFDictionaryKeyCallBacks* keyCallBacks,
+                                             const CFDictionaryValueCallBacks* valueCallBacks);
+CF_EXPORT CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef allocator, CFDictionaryRef theDict);
+/* capacity as for CFArrayCreateMutable, counted in entries. */
+CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutable(
+    CFAllocatorRef allocator, CFIndex capacity, const CFDictionaryKeyCallBacks* keyCallBacks,
+    const CFDictionaryValueCallBacks* valueCallBacks);
+/* A mutable copy; NULL when theDict holds more than a non-zero capacity. */
+CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator,
+                                                               CFIndex capacity,
+                                                               CFDictionaryRef theDict);
+CF_EXPORT CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
+/* The value for key (Get rule); NULL when absent. */
+CF_EXPORT const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key);
+/* True when key is present; *value (when value is non-NULL) receives its value (Get rule). */
+CF_EXPORT Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key,
+                                                const void** value);
+/* Fills keys and values (each may be NULL) with count entries, in the dictionary's own order. */
+CF_EXPORT void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void** keys,
+                                            const void** values);
+CF_EXPORT Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key);
+CF_EXPORT Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void* value);
+/* Adds the entry, or replaces the value of an equal key (the stored key stays). */
+CF_EXPORT void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key,
+                                    const void* value);
+CF_EXPORT void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key);
+CF_EXPORT void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
+
+/* ---------------------------------------------------------------------------------------------
+ * Bundle information and bundles from folders.
+ *
+ * A bundle's information comes from its Info.plist, XML or binary, with values of every
+ * property-list type. An Info.plist that is missing, not a regular file, larger than 4 MiB,
+ * nested deeper than 256 levels, malformed or not a dictionary leaves the bundle without
+ * information. A string that is not valid UTF-8 is left out together with its key; a string
+ * holding a NUL is kept whole. */
+
+/* The bundle's information dictionary (Get rule; it lives as long as the bundle); NULL when the
+ * bundle has none. */
+CF_EXPORT CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 
 CF_EXTERN_C_END
 
