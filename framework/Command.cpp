@@ -59,30 +59,67 @@ bool SameDirectory(const char* a, const char* b) {
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The shell passes on the variables with valid names, the last of each name, and sets PWD to
-// the working directory unless it already names it. Nothing when the working directory cannot
-// be found: the shell would complain about that, so the line goes to the shell.
+// The environment the shell hands a program, entry for entry and in its order:
+// - only variables with valid names, the last value of each name;
+// - IFS and OPTIND, when passed in, reset to the shell's defaults, and PPID set to the shell's
+//   parent (this process);
+// - PWD set to the working directory unless it already names it;
+// - in the order of the shell's variable table: 39 chains by a hash of the name, each holding
+//   first the variables the shell defines itself (whether passed in or not), latest-defined
+//   first, then the others in the order they were first seen.
+// Nothing when the working directory cannot be found: the shell would complain about that, so
+// the line goes to the shell.
+constexpr int kShellTableSize = 39;
+constexpr const char* kShellOwnVariables[] = {"IFS", "MAIL", "MAILPATH", "PATH",
+                                              "PS1", "PS2",  "PS4",      "OPTIND"};
+
+int ShellChain(std::string_view name) {
+  unsigned hash = static_cast<unsigned char>(name[0]) << 4;
+  for (char c : name) hash += static_cast<unsigned char>(c);
+  return static_cast<int>(hash % kShellTableSize);
+}
+
 std::optional<std::vector<std::string>> ShellEnvironment() {
-  std::map<std::string_view, std::string_view> variables;
+  std::vector<std::vector<std::string>> chains(kShellTableSize);
+  for (const char* name : kShellOwnVariables) {
+    auto& chain = chains[ShellChain(name)];
+    chain.insert(chain.begin(), name);
+  }
+  std::map<std::string, std::string, std::less<>> values;  // the passed-on variables
+  auto define = [&](std::string_view name, std::string_view value) {
+    auto& chain = chains[ShellChain(name)];
+    if (std::find(chain.begin(), chain.end(), name) == chain.end()) chain.emplace_back(name);
+    values[std::string(name)] = std::string(value);
+  };
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
     size_t equals = text.find('=');
     if (equals == std::string_view::npos || !ValidName(text.substr(0, equals))) continue;
-    variables[text.substr(0, equals)] = text;
+    define(text.substr(0, equals), text.substr(equals + 1));
   }
-  std::string pwd;
-  auto found = variables.find("PWD");
-  if (found != variables.end()) pwd = std::string(found->second.substr(4));
-  if (pwd.empty() || pwd[0] != '/' || !SameDirectory(pwd.c_str(), ".")) {
+  auto reset = [&](const char* name, const std::string& value) {
+    auto found = values.find(name);
+    if (found != values.end()) found->second = value;
+  };
+  reset("IFS", " \t\n");
+  reset("OPTIND", "1");
+  reset("PPID", std::to_string(getpid()));
+
+  auto pwd = values.find("PWD");
+  if (pwd == values.end() || pwd->second.empty() || pwd->second[0] != '/' ||
+      !SameDirectory(pwd->second.c_str(), ".")) {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
-    pwd = buffer;
+    define("PWD", buffer);
   }
+
   std::vector<std::string> environment;
-  for (const auto& [name, text] : variables) {
-    if (name != "PWD") environment.emplace_back(text);
+  for (const auto& chain : chains) {
+    for (const std::string& name : chain) {
+      auto found = values.find(name);
+      if (found != values.end()) environment.push_back(name + "=" + found->second);
+    }
   }
-  environment.push_back("PWD=" + pwd);
   return environment;
 }
 

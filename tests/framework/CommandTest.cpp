@@ -63,16 +63,26 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLikeTheShell : public ::testing::TestWithParam<LineCase> {
  protected:
-  // PWD names a folder other than the working one, which the shell puts right.
+  // Variables the shell does not pass on as they are (PWD naming a folder other than the
+  // working one, the shell's own IFS, OPTIND and PPID, a name the shell cannot hold) or passes
+  // on in an order of its own.
   static void SetUpTestSuite() {
     folder = new CommandFolder;
     if (const char* pwd = std::getenv("PWD")) oldPwd = pwd;
     setenv("PWD", "/", 1);
+    for (const char* name : kAltered) setenv(name, "7", 1);
+    // PATH after PPID, which shares its chain in the shell's table: the shell still lists PATH,
+    // one of its own, first.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    unsetenv("PATH");
+    setenv("PATH", path.c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete folder;
     setenv("PWD", oldPwd.c_str(), 1);
+    for (const char* name : kAltered) unsetenv(name);
   }
+  static constexpr const char* kAltered[] = {"IFS", "OPTIND", "PPID", "NOT-A-NAME", "MAILPATH"};
   static inline std::string oldPwd;
   static CommandFolder* folder;
 };
@@ -100,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ErrorOutputAndStatus", "/bin/ls /nonexistent-talvenor", true},
         LineCase{"ExitStatus", R"(/bin/sh -c "exit 5")", true},
         LineCase{"WorkingDirectory", "/usr/bin/printenv PWD", true},
+        LineCase{"Environment", "/usr/bin/env", true},
         LineCase{"MissingProgram", "/nosuch/prog x", true},
         LineCase{"NotADirectory", "/etc/passwd/x", true},
         LineCase{"NotExecutable", "%D/plain", true}, LineCase{"Directory", "%D/dir", true},
