@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"http://example.com/\xC3\xA4", false}, TextCase{"1http:x", false},
                       TextCase{"http://h/a b", false}));
 
+TEST(PlatformURL, TextBeyondTheLimitIsRefusedBeforeParsing) {
+  const std::string path(size_t{8} << 20, 'a');
+  EXPECT_TRUE(URL("http://h/" + path.substr(9)));
+  EXPECT_FALSE(URL("http://h/" + path.substr(8)));
+}
+
 struct PartsCase {
   const char* text;
   std::optional<std::string> scheme, netLocation, user, password, host;
