@@ -153,6 +153,20 @@ TEST(PlatformURL, RelativeURLKeepsItsTextAndBaseAndTakesTheBasesNetLocation) {
   EXPECT_EQ(Taken(CFURLCopyQueryString(url.get(), nullptr)), "r");
 }
 
+// Each URL holds its base: freeing the last of a long chain must not take one stack frame per
+// link.
+TEST(PlatformURL, LongBaseChainIsFreedWithoutDeepRecursion) {
+  CFURLRef url = CFURLCreateWithString(nullptr, MakeString("http://h/").get(), nullptr);
+  Owned<CFStringRef> step = MakeString(".");
+  for (int i = 0; i < 200000; ++i) {
+    CFURLRef next = CFURLCreateWithString(nullptr, step.get(), url);
+    CFRelease(url);
+    url = next;
+  }
+  EXPECT_NE(CFURLGetBaseURL(url), nullptr);
+  CFRelease(url);
+}
+
 TEST(PlatformURL, AbsoluteTextKeepsNoBase) {
   Owned<CFURLRef> base = URL("http://h/a/");
   Owned<CFURLRef> url = URL("ftp://other/x", base.get());
