@@ -78,9 +78,15 @@ class CFType {
   // Makes a T (which befriends CFType) in the two steps: create, then Constructor(args...).
   template <class T, class... Args>
   static std::shared_ptr<T> Construct(Args&&... args) {
-    std::shared_ptr<T> object(new T());
+    std::shared_ptr<T> object = Create<T>();
     object->Constructor(std::forward<Args>(args)...);
     return object;
+  }
+
+  // The first step alone: a T holding null, made with its shared count in one allocation.
+  template <class T>
+  static std::shared_ptr<T> Create() {
+    return std::allocate_shared<T>(Allocator<T>());
   }
 
   // Takes the retain (when not owned) and stores the reference, without a type check.
@@ -88,6 +94,28 @@ class CFType {
 
  private:
   void VerifyType() const;
+
+  // Lets std::allocate_shared reach the protected constructors of the classes that befriend
+  // CFType; otherwise the standard allocator.
+  template <class T>
+  struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) {}
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+    template <class U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U();
+    }
+    template <class U>
+    void destroy(U* p) {
+      p->~U();
+    }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+  };
+
   int32_t Compare(const CFType& other) const;
   static int32_t CompareReferences(CFTypeRef a, CFTypeRef b);
 

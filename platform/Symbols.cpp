@@ -4,124 +4,373 @@
 #include <elf.h>
 #include <link.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/CFPlatformTesting.h"
 
 namespace cfp {
 namespace {
 
-struct Image {
-  void* handle = nullptr;
-  const void* linkMap = nullptr;
+// The test controls are exported like the interface but are no part of it.
+constexpr std::string_view kTestControlPrefix = "CFPlatformTest";
+
+// ---------------------------------------------------------------------------------------------
+// An image's exported symbols, read from its own dynamic symbol table as the loader mapped it.
+
+struct LoadedImage {
+  uintptr_t base = 0;
+  const ElfW(Dyn) * dynamic = nullptr;
   std::string path;
 };
 
-const Image& OwnImage() {
-  static const Image image = [] {
-    Image own;
-    Dl_info info{};
-    void* linkMap = nullptr;
-    if (dladdr1(reinterpret_cast<void*>(&CFPlatformResolveSymbol), &info, &linkMap,
-                RTLD_DL_LINKMAP) != 0) {
-      own.linkMap = linkMap;
-      own.path = info.dli_fname != nullptr ? info.dli_fname : "";
-      // Already loaded (this code runs in it): only a handle for dlsym is wanted.
-      own.handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    }
-    return own;
-  }();
-  return image;
-}
-
-const Image& MainProgramImage() {
-  static const Image image = [] {
-    Image main;
-    main.handle = dlopen(nullptr, RTLD_NOW);
-    void* linkMap = nullptr;
-    if (main.handle != nullptr && dlinfo(main.handle, RTLD_DI_LINKMAP, &linkMap) == 0)
-      main.linkMap = linkMap;
-    return main;
-  }();
-  return image;
-}
-
-// dlsym searches an image's dependencies as well; only the image's own definitions of the
-// wanted kind count.
-bool DefinedBy(const void* address, const Image& image, SymbolKind kind) {
-  Dl_info info{};
-  void* linkMap = nullptr;
-  if (dladdr1(address, &info, &linkMap, RTLD_DL_LINKMAP) == 0 || linkMap != image.linkMap)
-    return false;
-  if (kind == SymbolKind::Any) return true;
-  void* entry = nullptr;
-  if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr) return false;
-  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
-  const unsigned type = symbol->st_info & 0xF;
-  if (kind == SymbolKind::Function) return type == STT_FUNC || type == STT_GNU_IFUNC;
-  return type == STT_OBJECT || type == STT_COMMON;
-}
-
-void* Lookup(const Image& image, const char* name, SymbolKind kind) {
-  if (image.handle == nullptr) return nullptr;
-  void* address = dlsym(image.handle, name);
-  return address != nullptr && DefinedBy(address, image, kind) ? address : nullptr;
-}
-
-struct LookupControl {
-  std::mutex mutex;
-  std::set<std::string, std::less<>> hiddenFunctions;
-  std::set<std::string, std::less<>> hiddenData;
-  std::unordered_map<std::string, CFIndex> counts;
-
-  // Counts the lookup; true when the name is hidden.
-  bool CountAndCheckHidden(const char* name) {
-    std::lock_guard lock(mutex);
-    ++counts[name];
-    return hiddenFunctions.count(name) != 0 || hiddenData.count(name) != 0;
-  }
-
-  void SetHidden(std::set<std::string, std::less<>>& names, const char* name, bool hidden) {
-    if (name == nullptr) return;
-    std::lock_guard lock(mutex);
-    if (hidden) {
-      names.emplace(name);
-    } else {
-      names.erase(std::string(name));
-    }
-  }
+struct ImageQuery {
+  const void* address = nullptr;  // the image that holds this address; null: the main program
+  bool found = false;
+  LoadedImage image;
 };
 
-LookupControl& Control() {
-  static auto* control = new LookupControl;  // outlives every static destructor
-  return *control;
+int FindImage(dl_phdr_info* info, size_t, void* data) {
+  auto* query = static_cast<ImageQuery*>(data);
+  const auto address = reinterpret_cast<uintptr_t>(query->address);
+  const ElfW(Dyn)* dynamic = nullptr;
+  bool holds = query->address == nullptr;  // the loader reports the main program first
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (segment.p_type == PT_DYNAMIC) dynamic = reinterpret_cast<const ElfW(Dyn)*>(start);
+    if (segment.p_type == PT_LOAD && address >= start && address - start < segment.p_memsz)
+      holds = true;
+  }
+  if (!holds) return 0;
+  query->found = true;
+  query->image = {info->dlpi_addr, dynamic, info->dlpi_name != nullptr ? info->dlpi_name : ""};
+  return 1;
+}
+
+LoadedImage ImageHolding(const void* address) {
+  ImageQuery query;
+  query.address = address;
+  dl_iterate_phdr(FindImage, &query);
+  return query.image;
+}
+
+struct Export {
+  std::string_view name;
+  void* address = nullptr;
+  // InterfaceFunction, Function (the test controls: functions outside the interface) or Data.
+  SymbolKind kind = SymbolKind::Any;
+};
+
+class DynamicSymbols {
+ public:
+  explicit DynamicSymbols(const LoadedImage& image) : base_(image.base), path_(image.path) {
+    const uint32_t* hash = nullptr;
+    const uint32_t* gnuHash = nullptr;
+    for (const ElfW(Dyn)* entry = image.dynamic; entry != nullptr && entry->d_tag != DT_NULL;
+         ++entry) {
+      const uintptr_t value = entry->d_un.d_ptr;
+      switch (entry->d_tag) {
+        case DT_SYMTAB:
+          symbols_ = reinterpret_cast<const ElfW(Sym)*>(Address(value));
+          break;
+        case DT_STRTAB:
+          strings_ = reinterpret_cast<const char*>(Address(value));
+          break;
+        case DT_STRSZ:
+          stringsSize_ = entry->d_un.d_val;
+          break;
+        case DT_HASH:
+          hash = reinterpret_cast<const uint32_t*>(Address(value));
+          break;
+        case DT_GNU_HASH:
+          gnuHash = reinterpret_cast<const uint32_t*>(Address(value));
+          break;
+        default:
+          break;
+      }
+    }
+    if (symbols_ == nullptr || strings_ == nullptr) return;
+    if (hash != nullptr) {
+      count_ = hash[1];  // one chain entry per symbol
+    } else if (gnuHash != nullptr) {
+      count_ = CountFromGnuHash(gnuHash);
+    }
+  }
+
+  // Calls visit(const Export&) for each function and data symbol the image defines and exports.
+  template <class Visit>
+  void ForEachExport(Visit&& visit) const {
+    for (size_t i = 0; i < count_; ++i) {
+      Export found;
+      if (AsExport(symbols_[i], found)) visit(found);
+    }
+  }
+
+ private:
+  // The loader has relocated the dynamic section's addresses in place on most machines; where
+  // it has not, they are still offsets into the image.
+  uintptr_t Address(uintptr_t value) const { return value < base_ ? base_ + value : value; }
+
+  // The GNU hash section has no symbol count: the highest index is the end of the longest chain.
+  static size_t CountFromGnuHash(const uint32_t* table) {
+    const uint32_t bucketCount = table[0];
+    const uint32_t firstHashed = table[1];
+    const uint32_t bloomWords = table[2];
+    const auto* bloom = reinterpret_cast<const ElfW(Addr)*>(table + 4);
+    const auto* buckets = reinterpret_cast<const uint32_t*>(bloom + bloomWords);
+    const uint32_t* chains = buckets + bucketCount;
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < bucketCount; ++i) last = buckets[i] > last ? buckets[i] : last;
+    if (last < firstHashed) return firstHashed;
+    while ((chains[last - firstHashed] & 1) == 0) ++last;
+    return last + 1;
+  }
+
+  bool AsExport(const ElfW(Sym) & symbol, Export& found) const {
+    if (symbol.st_shndx == SHN_UNDEF || symbol.st_name >= stringsSize_) return false;
+    const unsigned binding = symbol.st_info >> 4;
+    if (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE) return false;
+    const unsigned visibility = symbol.st_other & 0x3;
+    if (visibility != STV_DEFAULT && visibility != STV_PROTECTED) return false;
+    const char* name = strings_ + symbol.st_name;
+    found.name = std::string_view(name, strnlen(name, stringsSize_ - symbol.st_name));
+    const unsigned type = symbol.st_info & 0xF;
+    if (type == STT_FUNC || type == STT_GNU_IFUNC) {
+      found.kind = found.name.starts_with(kTestControlPrefix) ? SymbolKind::Function
+                                                              : SymbolKind::InterfaceFunction;
+    } else if (type == STT_OBJECT || type == STT_COMMON) {
+      found.kind = SymbolKind::Data;
+    } else {
+      return false;  // untyped markers (_edata, __bss_start, ...), thread-local data
+    }
+    found.address = reinterpret_cast<void*>(symbol.st_shndx == SHN_ABS ? symbol.st_value
+                                                                       : base_ + symbol.st_value);
+    // An indirect function's symbol is its resolver; the loader knows what it chose.
+    if (type == STT_GNU_IFUNC) found.address = ResolvedIndirect(name);
+    return true;
+  }
+
+  void* ResolvedIndirect(const char* name) const {
+    void* handle = dlopen(path_.empty() ? nullptr : path_.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) return nullptr;
+    void* address = dlsym(handle, name);
+    dlclose(handle);
+    return address;
+  }
+
+  uintptr_t base_ = 0;
+  std::string path_;
+  const ElfW(Sym) * symbols_ = nullptr;
+  const char* strings_ = nullptr;
+  size_t stringsSize_ = 0;
+  size_t count_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A read-only table of an image's exports, built once. Only the lookup counts and the hidden
+// flags change afterwards, and those are atomics.
+
+uint64_t NameHash(const char* name, size_t length) {
+  constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name + i, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  for (unsigned shift = 0; i < length; ++i, shift += 8)
+    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << shift;
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 29);
+}
+
+// Symbol names are short: comparing them in place is cheaper than a call to memcmp.
+bool SameBytes(const char* a, const char* b, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t left;
+    uint64_t right;
+    std::memcpy(&left, a + i, 8);
+    std::memcpy(&right, b + i, 8);
+    if (left != right) return false;
+  }
+  for (; i < length; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+enum HiddenAs : unsigned char { kHiddenAsFunction = 1, kHiddenAsData = 2 };
+
+struct Entry {
+  std::string_view name;
+  uint64_t hash = 0;
+  void* address = nullptr;
+  SymbolKind kind = SymbolKind::Any;
+  std::atomic<CFIndex> lookups{0};
+  std::atomic<unsigned char> hidden{0};
+};
+
+bool Accepts(SymbolKind wanted, SymbolKind kind) {
+  switch (wanted) {
+    case SymbolKind::Any:
+      return true;
+    case SymbolKind::Function:
+      return kind == SymbolKind::Function || kind == SymbolKind::InterfaceFunction;
+    default:
+      return kind == wanted;
+  }
+}
+
+class SymbolTable {
+ public:
+  explicit SymbolTable(const DynamicSymbols& image) {
+    std::vector<Export> exports;
+    image.ForEachExport([&](const Export& found) { exports.push_back(found); });
+    size_ = exports.size();
+    entries_ = std::make_unique<Entry[]>(size_);
+    size_t slots = 16;
+    while (slots < 2 * size_) slots *= 2;
+    slots_.assign(slots, 0);
+    mask_ = slots - 1;
+    for (size_t i = 0; i < size_; ++i) {
+      Entry& entry = entries_[i];
+      entry.name = exports[i].name;
+      entry.hash = NameHash(entry.name.data(), entry.name.size());
+      entry.address = exports[i].address;
+      entry.kind = exports[i].kind;
+      uint32_t* slot = SlotFor(entry.name.data(), entry.name.size(), entry.hash);
+      if (*slot == 0) *slot = static_cast<uint32_t>(i + 1);  // the first of a name counts
+    }
+  }
+
+  Entry* Find(const char* name, size_t length) const {
+    return EntryIn(*SlotFor(name, length, NameHash(name, length)));
+  }
+
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (size_t i = 0; i < size_; ++i) visit(entries_[i]);
+  }
+
+ private:
+  Entry* EntryIn(uint32_t slot) const { return slot == 0 ? nullptr : &entries_[slot - 1]; }
+
+  // The slot that holds the name, or the empty slot where it would go.
+  uint32_t* SlotFor(const char* name, size_t length, uint64_t hash) const {
+    for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
+      uint32_t& slot = slots_[i];
+      const Entry* entry = EntryIn(slot);
+      if (entry == nullptr) return &slot;
+      if (entry->hash == hash && entry->name.size() == length &&
+          SameBytes(entry->name.data(), name, length))
+        return &slot;
+    }
+  }
+
+  size_t size_ = 0;
+  std::unique_ptr<Entry[]> entries_;
+  mutable std::vector<uint32_t> slots_;
+  uint64_t mask_ = 0;
+};
+
+// Lookups of names that no table holds: counted too, under a lock.
+struct MissedLookups {
+  std::mutex mutex;
+  std::unordered_map<std::string, CFIndex> counts;
+};
+
+struct OwnImage {
+  std::string path;
+  std::unique_ptr<SymbolTable> table;
+  MissedLookups missed;
+};
+
+// A program that reads one of our data symbols directly gets its own copy of it (a copy
+// relocation), and from then on every user, this library included, uses that copy: the
+// library's own definition is never filled. The table hands out the copy, so that it matches
+// the program's own &symbol. Copies are found by name and kind in the program's symbol table,
+// never by address: other symbols (the untyped _edata and __bss_start) can share a copy's address.
+void UseMainProgramCopies(SymbolTable& table, const DynamicSymbols& mainProgram) {
+  mainProgram.ForEachExport([&](const Export& copy) {
+    if (copy.kind != SymbolKind::Data) return;
+    Entry* own = table.Find(copy.name.data(), copy.name.size());
+    if (own != nullptr && own->kind == SymbolKind::Data) own->address = copy.address;
+  });
+}
+
+OwnImage& Own() {
+  static OwnImage* const own = [] {
+    auto* image = new OwnImage;  // outlives every static destructor
+    const LoadedImage loaded =
+        ImageHolding(reinterpret_cast<const void*>(&CFPlatformResolveSymbol));
+    image->path = loaded.path;
+    image->table = std::make_unique<SymbolTable>(DynamicSymbols(loaded));
+    UseMainProgramCopies(*image->table, DynamicSymbols(ImageHolding(nullptr)));
+    return image;
+  }();
+  return *own;
+}
+
+const SymbolTable& MainProgramTable() {
+  static const SymbolTable* const table = new SymbolTable(DynamicSymbols(ImageHolding(nullptr)));
+  return *table;
+}
+
+void CountMissed(const char* name, size_t length) {
+  MissedLookups& missed = Own().missed;
+  std::lock_guard lock(missed.mutex);
+  ++missed.counts[std::string(name, length)];
+}
+
+void SetHidden(const char* name, unsigned char way, bool hidden) {
+  if (name == nullptr) return;
+  // A name this library does not export is missing anyway.
+  Entry* entry = Own().table->Find(name, std::strlen(name));
+  if (entry == nullptr) return;
+  if (hidden) {
+    entry->hidden.fetch_or(way, std::memory_order_release);
+  } else {
+    entry->hidden.fetch_and(static_cast<unsigned char>(~way), std::memory_order_release);
+  }
 }
 
 }  // namespace
 
-void* ResolveOwnSymbol(const char* name, SymbolKind kind) {
-  if (name == nullptr || Control().CountAndCheckHidden(name)) return nullptr;
-  void* address = Lookup(OwnImage(), name, kind);
-  if (address == nullptr || kind == SymbolKind::Function) return address;
-  // A program that reads one of our data symbols directly gets its own copy of it (a copy
-  // relocation), and from then on every user, this library included, uses that copy. Hand out
-  // the address the process really uses, so that it matches the program's own &symbol.
-  void* canonical = dlsym(RTLD_DEFAULT, name);
-  if (canonical != nullptr && canonical != address &&
-      DefinedBy(canonical, MainProgramImage(), SymbolKind::Data))
-    return canonical;
-  return address;
-}
-
-void* ResolveMainProgramSymbol(const char* name, SymbolKind kind) {
+void* ResolveOwnSymbol(const char* name, size_t length, SymbolKind kind) {
   if (name == nullptr) return nullptr;
-  return Lookup(MainProgramImage(), name, kind);
+  Entry* entry = Own().table->Find(name, length);
+  if (entry == nullptr) {
+    CountMissed(name, length);
+    return nullptr;
+  }
+  entry->lookups.fetch_add(1, std::memory_order_relaxed);
+  if (entry->hidden.load(std::memory_order_acquire) != 0 || !Accepts(kind, entry->kind))
+    return nullptr;
+  return entry->address;
 }
 
-const char* OwnLibraryPath() { return OwnImage().path.c_str(); }
+void* ResolveOwnSymbol(const char* name, SymbolKind kind) {
+  return name != nullptr ? ResolveOwnSymbol(name, std::strlen(name), kind) : nullptr;
+}
+
+void* ResolveMainProgramSymbol(const char* name, size_t length, SymbolKind kind) {
+  if (name == nullptr) return nullptr;
+  const Entry* entry = MainProgramTable().Find(name, length);
+  return entry != nullptr && Accepts(kind, entry->kind) ? entry->address : nullptr;
+}
+
+const char* OwnLibraryPath() { return Own().path.c_str(); }
 
 }  // namespace cfp
 
@@ -131,35 +380,37 @@ void* CFPlatformResolveSymbol(const char* name) {
   return cfp::ResolveOwnSymbol(name, cfp::SymbolKind::Any);
 }
 
+void* CFPlatformResolveFunction(const char* name) {
+  return cfp::ResolveOwnSymbol(name, cfp::SymbolKind::InterfaceFunction);
+}
+
 void CFPlatformTestSetFunctionHidden(const char* name, Boolean hidden) {
-  cfp::LookupControl& control = cfp::Control();
-  control.SetHidden(control.hiddenFunctions, name, hidden != 0);
+  cfp::SetHidden(name, cfp::kHiddenAsFunction, hidden != 0);
 }
 
 void CFPlatformTestSetDataSymbolHidden(const char* name, Boolean hidden) {
-  cfp::LookupControl& control = cfp::Control();
-  control.SetHidden(control.hiddenData, name, hidden != 0);
+  cfp::SetHidden(name, cfp::kHiddenAsData, hidden != 0);
 }
 
 void CFPlatformTestResetHidden(void) {
-  cfp::LookupControl& control = cfp::Control();
-  std::lock_guard lock(control.mutex);
-  control.hiddenFunctions.clear();
-  control.hiddenData.clear();
+  cfp::Own().table->ForEach([](cfp::Entry& entry) { entry.hidden.store(0); });
 }
 
 CFIndex CFPlatformTestLookupCount(const char* name) {
   if (name == nullptr) return 0;
-  cfp::LookupControl& control = cfp::Control();
-  std::lock_guard lock(control.mutex);
-  auto found = control.counts.find(name);
-  return found != control.counts.end() ? found->second : 0;
+  cfp::OwnImage& own = cfp::Own();
+  if (const cfp::Entry* entry = own.table->Find(name, std::strlen(name)))
+    return entry->lookups.load();
+  std::lock_guard lock(own.missed.mutex);
+  auto found = own.missed.counts.find(name);
+  return found != own.missed.counts.end() ? found->second : 0;
 }
 
 void CFPlatformTestResetLookupCounts(void) {
-  cfp::LookupControl& control = cfp::Control();
-  std::lock_guard lock(control.mutex);
-  control.counts.clear();
+  cfp::OwnImage& own = cfp::Own();
+  own.table->ForEach([](cfp::Entry& entry) { entry.lookups.store(0); });
+  std::lock_guard lock(own.missed.mutex);
+  own.missed.counts.clear();
 }
 
 }  // extern "C"

@@ -9,8 +9,13 @@ inline constexpr const char* kPlatformLibraryName = "Carbon.framework";
 
 // The address of the exported function `name` of the named library; null when the library or
 // the function cannot be found. "Carbon.framework" is the platform library this program is
-// linked with; any other name is opened as a shared library by name or path. Nothing about the
-// function is remembered: every call looks it up again.
+// linked with, which hands out the functions of its interface only: neither its data symbols
+// nor its test controls. Any other name is opened as a shared library by name or path. Nothing
+// about the function is remembered: every call looks it up again.
 void* LoadFunctionPointerFromLibrary(const String& name, const String& library);
+
+// The same for names given as NUL-terminated UTF-8. A lookup in "Carbon.framework" this way
+// converts, copies and allocates nothing.
+void* LoadFunctionPointerFromLibrary(const char* name, const char* library);
 
 }  // namespace fw
