@@ -178,36 +178,50 @@ class DynamicSymbols {
 // A read-only table of an image's exports, built once. Only the lookup counts and the hidden
 // flags change afterwards, and those are atomics.
 
+// Names are short: they are read a word at a time, the last word overlapping the one before,
+// so that hashing and comparing a name takes no loop over its bytes.
+
+// A name of up to 8 bytes packed in one word: two names of the same length pack alike exactly
+// when their bytes are the same.
+uint64_t ShortWord(const char* bytes, size_t length) {
+  if (length >= 4) {
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&last, bytes + length - 4, 4);
+    return static_cast<uint64_t>(first) << 32 | last;
+  }
+  if (length == 0) return 0;
+  const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(bytes[i])); };
+  return byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+}
+
+uint64_t WordAt(const char* bytes, size_t offset) {
+  uint64_t word;
+  std::memcpy(&word, bytes + offset, 8);
+  return word;
+}
+
+// The word that ends the name: its last 8 bytes, or all of a shorter name.
+uint64_t LastWord(const char* bytes, size_t length) {
+  return length >= 8 ? WordAt(bytes, length - 8) : ShortWord(bytes, length);
+}
+
 uint64_t NameHash(const char* name, size_t length) {
   constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
   uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, name + i, 8);
-    hash = (hash ^ word) * kMultiplier;
+  for (size_t i = 0; i + 8 < length; i += 8) {
+    hash = (hash ^ WordAt(name, i)) * kMultiplier;
     hash ^= hash >> 32;
   }
-  uint64_t tail = 0;
-  for (unsigned shift = 0; i < length; ++i, shift += 8)
-    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << shift;
-  hash = (hash ^ tail) * kMultiplier;
+  hash = (hash ^ LastWord(name, length)) * kMultiplier;
   return hash ^ (hash >> 29);
 }
 
-// Symbol names are short: comparing them in place is cheaper than a call to memcmp.
 bool SameBytes(const char* a, const char* b, size_t length) {
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t left;
-    uint64_t right;
-    std::memcpy(&left, a + i, 8);
-    std::memcpy(&right, b + i, 8);
-    if (left != right) return false;
-  }
-  for (; i < length; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  for (size_t i = 0; i + 8 < length; i += 8)
+    if (WordAt(a, i) != WordAt(b, i)) return false;
+  return LastWord(a, length) == LastWord(b, length);
 }
 
 enum HiddenAs : unsigned char { kHiddenAsFunction = 1, kHiddenAsData = 2 };
@@ -241,7 +255,7 @@ class SymbolTable {
     entries_ = std::make_unique<Entry[]>(size_);
     size_t slots = 16;
     while (slots < 2 * size_) slots *= 2;
-    slots_.assign(slots, 0);
+    slots_ = std::make_unique<uint32_t[]>(slots);  // zero: empty
     mask_ = slots - 1;
     for (size_t i = 0; i < size_; ++i) {
       Entry& entry = entries_[i];
@@ -280,7 +294,7 @@ class SymbolTable {
 
   size_t size_ = 0;
   std::unique_ptr<Entry[]> entries_;
-  mutable std::vector<uint32_t> slots_;
+  std::unique_ptr<uint32_t[]> slots_;
   uint64_t mask_ = 0;
 };
 
@@ -290,9 +304,11 @@ struct MissedLookups {
   std::unordered_map<std::string, CFIndex> counts;
 };
 
+// Held inline, so that a lookup reaches the slots in as few steps as it can.
 struct OwnImage {
+  explicit OwnImage(const LoadedImage& image) : path(image.path), table(DynamicSymbols(image)) {}
   std::string path;
-  std::unique_ptr<SymbolTable> table;
+  SymbolTable table;
   MissedLookups missed;
 };
 
@@ -311,12 +327,10 @@ void UseMainProgramCopies(SymbolTable& table, const DynamicSymbols& mainProgram)
 
 OwnImage& Own() {
   static OwnImage* const own = [] {
-    auto* image = new OwnImage;  // outlives every static destructor
-    const LoadedImage loaded =
-        ImageHolding(reinterpret_cast<const void*>(&CFPlatformResolveSymbol));
-    image->path = loaded.path;
-    image->table = std::make_unique<SymbolTable>(DynamicSymbols(loaded));
-    UseMainProgramCopies(*image->table, DynamicSymbols(ImageHolding(nullptr)));
+    // Never destroyed: lookups may come from static destructors.
+    auto* image =
+        new OwnImage(ImageHolding(reinterpret_cast<const void*>(&CFPlatformResolveSymbol)));
+    UseMainProgramCopies(image->table, DynamicSymbols(ImageHolding(nullptr)));
     return image;
   }();
   return *own;
@@ -336,7 +350,7 @@ void CountMissed(const char* name, size_t length) {
 void SetHidden(const char* name, unsigned char way, bool hidden) {
   if (name == nullptr) return;
   // A name this library does not export is missing anyway.
-  Entry* entry = Own().table->Find(name, std::strlen(name));
+  Entry* entry = Own().table.Find(name, std::strlen(name));
   if (entry == nullptr) return;
   if (hidden) {
     entry->hidden.fetch_or(way, std::memory_order_release);
@@ -349,7 +363,7 @@ void SetHidden(const char* name, unsigned char way, bool hidden) {
 
 void* ResolveOwnSymbol(const char* name, size_t length, SymbolKind kind) {
   if (name == nullptr) return nullptr;
-  Entry* entry = Own().table->Find(name, length);
+  Entry* entry = Own().table.Find(name, length);
   if (entry == nullptr) {
     CountMissed(name, length);
     return nullptr;
@@ -393,13 +407,13 @@ void CFPlatformTestSetDataSymbolHidden(const char* name, Boolean hidden) {
 }
 
 void CFPlatformTestResetHidden(void) {
-  cfp::Own().table->ForEach([](cfp::Entry& entry) { entry.hidden.store(0); });
+  cfp::Own().table.ForEach([](cfp::Entry& entry) { entry.hidden.store(0); });
 }
 
 CFIndex CFPlatformTestLookupCount(const char* name) {
   if (name == nullptr) return 0;
   cfp::OwnImage& own = cfp::Own();
-  if (const cfp::Entry* entry = own.table->Find(name, std::strlen(name)))
+  if (const cfp::Entry* entry = own.table.Find(name, std::strlen(name)))
     return entry->lookups.load();
   std::lock_guard lock(own.missed.mutex);
   auto found = own.missed.counts.find(name);
@@ -408,7 +422,7 @@ CFIndex CFPlatformTestLookupCount(const char* name) {
 
 void CFPlatformTestResetLookupCounts(void) {
   cfp::OwnImage& own = cfp::Own();
-  own.table->ForEach([](cfp::Entry& entry) { entry.lookups.store(0); });
+  own.table.ForEach([](cfp::Entry& entry) { entry.lookups.store(0); });
   std::lock_guard lock(own.missed.mutex);
   own.missed.counts.clear();
 }
