@@ -62,6 +62,10 @@ class CFType {
   static fw::String TypeDescription(CFTypeID id);
   static ::CFTypeID TypeValue(CFTypeID id) { return id.value; }
 
+  // The order behind Operator_Compare and the comparison operators: -1, 0 or 1 by the whole
+  // addresses, 0 exactly when both are the same reference.
+  static int32_t CompareReferences(CFTypeRef a, CFTypeRef b);
+
   // Identity, not content: two wrappers are equal when they wrap the same reference.
   friend bool operator==(const CFType& a, const CFType& b) { return a.Compare(b) == 0; }
   friend std::strong_ordering operator<=>(const CFType& a, const CFType& b) {
@@ -117,7 +121,6 @@ class CFType {
   };
 
   int32_t Compare(const CFType& other) const;
-  static int32_t CompareReferences(CFTypeRef a, CFTypeRef b);
 
   CFTypeRef mRef = nullptr;
 };
