@@ -325,14 +325,16 @@ void UseMainProgramCopies(SymbolTable& table, const DynamicSymbols& mainProgram)
   });
 }
 
-OwnImage& Own() {
-  static OwnImage* const own = [] {
-    // Never destroyed: lookups may come from static destructors.
-    auto* image =
-        new OwnImage(ImageHolding(reinterpret_cast<const void*>(&CFPlatformResolveSymbol)));
-    UseMainProgramCopies(image->table, DynamicSymbols(ImageHolding(nullptr)));
-    return image;
-  }();
+// Built at the first lookup. Never destroyed: lookups may come from static destructors.
+[[gnu::noinline]] OwnImage* BuildOwnImage() {
+  auto* image = new OwnImage(ImageHolding(reinterpret_cast<const void*>(&CFPlatformResolveSymbol)));
+  UseMainProgramCopies(image->table, DynamicSymbols(ImageHolding(nullptr)));
+  return image;
+}
+
+// Small enough to be inlined into every lookup.
+inline OwnImage& Own() {
+  static OwnImage* const own = BuildOwnImage();
   return *own;
 }
 
