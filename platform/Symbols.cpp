@@ -361,10 +361,8 @@ void SetHidden(const char* name, unsigned char way, bool hidden) {
   }
 }
 
-}  // namespace
-
-void* ResolveOwnSymbol(const char* name, size_t length, SymbolKind kind) {
-  if (name == nullptr) return nullptr;
+// Inlined into the resolvers, which are on every by-name call's path.
+[[gnu::always_inline]] inline void* Resolve(const char* name, size_t length, SymbolKind kind) {
   Entry* entry = Own().table.Find(name, length);
   if (entry == nullptr) {
     CountMissed(name, length);
@@ -376,8 +374,14 @@ void* ResolveOwnSymbol(const char* name, size_t length, SymbolKind kind) {
   return entry->address;
 }
 
+}  // namespace
+
+void* ResolveOwnSymbol(const char* name, size_t length, SymbolKind kind) {
+  return name != nullptr ? Resolve(name, length, kind) : nullptr;
+}
+
 void* ResolveOwnSymbol(const char* name, SymbolKind kind) {
-  return name != nullptr ? ResolveOwnSymbol(name, std::strlen(name), kind) : nullptr;
+  return name != nullptr ? Resolve(name, std::strlen(name), kind) : nullptr;
 }
 
 void* ResolveMainProgramSymbol(const char* name, size_t length, SymbolKind kind) {
@@ -393,11 +397,13 @@ const char* OwnLibraryPath() { return Own().path.c_str(); }
 extern "C" {
 
 void* CFPlatformResolveSymbol(const char* name) {
-  return cfp::ResolveOwnSymbol(name, cfp::SymbolKind::Any);
+  if (name == nullptr) return nullptr;
+  return cfp::Resolve(name, std::strlen(name), cfp::SymbolKind::Any);
 }
 
 void* CFPlatformResolveFunction(const char* name) {
-  return cfp::ResolveOwnSymbol(name, cfp::SymbolKind::InterfaceFunction);
+  if (name == nullptr) return nullptr;
+  return cfp::Resolve(name, std::strlen(name), cfp::SymbolKind::InterfaceFunction);
 }
 
 void CFPlatformTestSetFunctionHidden(const char* name, Boolean hidden) {

@@ -8,8 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include "platform/CFPlatform.h"
-
 namespace fw {
 
 namespace {
@@ -58,13 +56,17 @@ void* LoadFunctionPointerFromLibrary(const String& name, const String& library) 
   return LoadFunctionPointerFromLibrary(functionName.c_str(), libraryName.c_str());
 }
 
-void* LoadFunctionPointerFromLibrary(const char* name, const char* library) {
+namespace internal {
+
+// Any spelling of the platform library's name other than the constant itself, and every other
+// library.
+void* LoadFunctionPointerFromOtherLibrary(const char* name, const char* library) {
   if (!name || !library || *name == '\0' || *library == '\0') return nullptr;
-  // The layer passes this very constant, so its address usually settles the question.
-  if (library == kPlatformLibraryName || std::strcmp(library, kPlatformLibraryName) == 0)
-    return CFPlatformResolveFunction(name);
+  if (std::strcmp(library, kPlatformLibraryName) == 0) return CFPlatformResolveFunction(name);
   void* handle = OpenLibrary(library);
   return handle ? dlsym(handle, name) : nullptr;
 }
+
+}  // namespace internal
 
 }  // namespace fw

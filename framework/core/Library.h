@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/String.h"
+#include "platform/CFPlatform.h"
 
 namespace fw {
 
@@ -14,8 +15,18 @@ inline constexpr const char* kPlatformLibraryName = "Carbon.framework";
 // about the function is remembered: every call looks it up again.
 void* LoadFunctionPointerFromLibrary(const String& name, const String& library);
 
+namespace internal {
+// Every library but the platform's when named by the constant below.
+void* LoadFunctionPointerFromOtherLibrary(const char* name, const char* library);
+}  // namespace internal
+
 // The same for names given as NUL-terminated UTF-8. A lookup in "Carbon.framework" this way
-// converts, copies and allocates nothing.
-void* LoadFunctionPointerFromLibrary(const char* name, const char* library);
+// converts, copies and allocates nothing; the layer passes kPlatformLibraryName itself, which
+// goes straight to the platform library's resolver.
+inline void* LoadFunctionPointerFromLibrary(const char* name, const char* library) {
+  if (library != kPlatformLibraryName)
+    return internal::LoadFunctionPointerFromOtherLibrary(name, library);
+  return name && *name ? CFPlatformResolveFunction(name) : nullptr;
+}
 
 }  // namespace fw
