@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -228,7 +229,6 @@ enum HiddenAs : unsigned char { kHiddenAsFunction = 1, kHiddenAsData = 2 };
 
 struct Entry {
   std::string_view name;
-  uint64_t hash = 0;
   void* address = nullptr;
   SymbolKind kind = SymbolKind::Any;
   std::atomic<CFIndex> lookups{0};
@@ -255,21 +255,21 @@ class SymbolTable {
     entries_ = std::make_unique<Entry[]>(size_);
     size_t slots = 16;
     while (slots < 2 * size_) slots *= 2;
-    slots_ = std::make_unique<uint32_t[]>(slots);  // zero: empty
+    slots_ = std::make_unique<Slot[]>(slots);
     mask_ = slots - 1;
     for (size_t i = 0; i < size_; ++i) {
       Entry& entry = entries_[i];
       entry.name = exports[i].name;
-      entry.hash = NameHash(entry.name.data(), entry.name.size());
       entry.address = exports[i].address;
       entry.kind = exports[i].kind;
-      uint32_t* slot = SlotFor(entry.name.data(), entry.name.size(), entry.hash);
-      if (*slot == 0) *slot = static_cast<uint32_t>(i + 1);  // the first of a name counts
+      const uint64_t hash = NameHash(entry.name.data(), entry.name.size());
+      Slot& slot = SlotFor(entry.name.data(), entry.name.size(), hash);
+      if (slot.entry == nullptr) slot = {hash, &entry};  // the first of a name counts
     }
   }
 
   Entry* Find(const char* name, size_t length) const {
-    return EntryIn(*SlotFor(name, length, NameHash(name, length)));
+    return SlotFor(name, length, NameHash(name, length)).entry;
   }
 
   template <class Visit>
@@ -278,23 +278,27 @@ class SymbolTable {
   }
 
  private:
-  Entry* EntryIn(uint32_t slot) const { return slot == 0 ? nullptr : &entries_[slot - 1]; }
+  // The hash sits beside the entry, so that a slot of another name is passed over without
+  // reading its entry.
+  struct Slot {
+    uint64_t hash = 0;
+    Entry* entry = nullptr;
+  };
 
   // The slot that holds the name, or the empty slot where it would go.
-  uint32_t* SlotFor(const char* name, size_t length, uint64_t hash) const {
+  Slot& SlotFor(const char* name, size_t length, uint64_t hash) const {
     for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
-      uint32_t& slot = slots_[i];
-      const Entry* entry = EntryIn(slot);
-      if (entry == nullptr) return &slot;
-      if (entry->hash == hash && entry->name.size() == length &&
-          SameBytes(entry->name.data(), name, length))
-        return &slot;
+      Slot& slot = slots_[i];
+      if (slot.entry == nullptr) return slot;
+      if (slot.hash == hash && slot.entry->name.size() == length &&
+          SameBytes(slot.entry->name.data(), name, length))
+        return slot;
     }
   }
 
   size_t size_ = 0;
   std::unique_ptr<Entry[]> entries_;
-  std::unique_ptr<uint32_t[]> slots_;
+  std::unique_ptr<Slot[]> slots_;
   uint64_t mask_ = 0;
 };
 
@@ -325,17 +329,22 @@ void UseMainProgramCopies(SymbolTable& table, const DynamicSymbols& mainProgram)
   });
 }
 
-// Built at the first lookup. Never destroyed: lookups may come from static destructors.
-[[gnu::noinline]] OwnImage* BuildOwnImage() {
-  auto* image = new OwnImage(ImageHolding(reinterpret_cast<const void*>(&CFPlatformResolveSymbol)));
+// Built in place at the first lookup, so that the table's own fields sit at fixed addresses and
+// a lookup reads them without following a pointer first. Never destroyed: lookups may come from
+// static destructors.
+alignas(OwnImage) unsigned char ownStorage[sizeof(OwnImage)];
+
+[[gnu::noinline]] bool BuildOwnImage() {
+  auto* image = new (ownStorage)
+      OwnImage(ImageHolding(reinterpret_cast<const void*>(&CFPlatformResolveSymbol)));
   UseMainProgramCopies(image->table, DynamicSymbols(ImageHolding(nullptr)));
-  return image;
+  return true;
 }
 
-// Small enough to be inlined into every lookup.
 inline OwnImage& Own() {
-  static OwnImage* const own = BuildOwnImage();
-  return *own;
+  static const bool built = BuildOwnImage();
+  (void)built;
+  return *std::launder(reinterpret_cast<OwnImage*>(ownStorage));
 }
 
 const SymbolTable& MainProgramTable() {
