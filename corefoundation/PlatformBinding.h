@@ -12,10 +12,12 @@ inline constexpr const char* kCarbonLibrary = fw::kPlatformLibraryName;  // "Car
 // is found then. `Function` is the function's type, usually decltype of the linked
 // declaration. Raises FunctionNotFoundException naming the function and the library when it
 // is missing; callers look up before they work out any argument.
+// The name is a literal: its length and hash are worked out at compile time, and only its bytes
+// are compared at run time.
 template <class Function>
-Function* ByName(const char* name) {
+Function* ByName(const fw::SymbolName& name) {
   void* address = fw::LoadFunctionPointerFromLibrary(name, kCarbonLibrary);
-  if (!address) fw::RuntimeRaiseFunctionNotFoundException(name, kCarbonLibrary);
+  if (!address) fw::RuntimeRaiseFunctionNotFoundException(name.text, kCarbonLibrary);
   return reinterpret_cast<Function*>(address);
 }
 

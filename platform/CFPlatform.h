@@ -414,6 +414,11 @@ CF_EXPORT void* CFPlatformResolveSymbol(const char* name);
 /* The same for the functions of this interface only: NULL for a data symbol and for the test
  * controls (CFPlatformTesting.h). Counted and hidden alike. */
 CF_EXPORT void* CFPlatformResolveFunction(const char* name);
+/* The same for a name of `length` bytes (no NUL needed) whose hash the caller worked out
+ * beforehand with the library's name hash (CFPlatformSymbolHash.h), so that the lookup need not
+ * read the name twice. The name's bytes are still compared; a hash that is not the name's only
+ * makes the lookup slower. */
+CF_EXPORT void* CFPlatformResolveFunctionWithHash(const char* name, CFIndex length, UInt64 hash);
 
 
 /* ---------------------------------------------------------------------------------------------

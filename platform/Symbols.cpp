@@ -11,51 +11,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/CFPlatformSymbolHash.h"
 #include "platform/CFPlatformTesting.h"
 #include "platform/DynamicSymbols.h"
 
 namespace cfp {
 namespace {
 
-// Names are short: they are read a word at a time, the last word overlapping the one before,
-// so that hashing and comparing a name takes no loop over its bytes.
-
-// A name of up to 8 bytes packed in one word: two names of the same length pack alike exactly
-// when their bytes are the same.
-uint64_t ShortWord(const char* bytes, size_t length) {
-  if (length >= 4) {
-    uint32_t first;
-    uint32_t last;
-    std::memcpy(&first, bytes, 4);
-    std::memcpy(&last, bytes + length - 4, 4);
-    return static_cast<uint64_t>(first) << 32 | last;
-  }
-  if (length == 0) return 0;
-  const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(bytes[i])); };
-  return byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
-}
-
-uint64_t WordAt(const char* bytes, size_t offset) {
-  uint64_t word;
-  std::memcpy(&word, bytes + offset, 8);
-  return word;
-}
-
-// The word that ends the name: its last 8 bytes, or all of a shorter name.
-uint64_t LastWord(const char* bytes, size_t length) {
-  return length >= 8 ? WordAt(bytes, length - 8) : ShortWord(bytes, length);
-}
-
-uint64_t NameHash(const char* name, size_t length) {
-  constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-  for (size_t i = 0; i + 8 < length; i += 8) {
-    hash = (hash ^ WordAt(name, i)) * kMultiplier;
-    hash ^= hash >> 32;
-  }
-  hash = (hash ^ LastWord(name, length)) * kMultiplier;
-  return hash ^ (hash >> 29);
-}
+using cfp_hash::LastWord;
+using cfp_hash::NameHash;
+using cfp_hash::WordAt;
 
 bool SameBytes(const char* a, const char* b, size_t length) {
   for (size_t i = 0; i + 8 < length; i += 8)
@@ -72,7 +37,7 @@ struct Entry {
   std::string_view name;
   void* address = nullptr;
   SymbolKind kind = SymbolKind::Any;
-  std::atomic<CFIndex> lookups{0};
+  uint32_t index = 0;  // of its lookup counter
   std::atomic<unsigned char> hidden{0};
 };
 
@@ -103,6 +68,7 @@ class SymbolTable {
       entry.name = exports[i].name;
       entry.address = exports[i].address;
       entry.kind = exports[i].kind;
+      entry.index = static_cast<uint32_t>(i);
       const uint64_t hash = NameHash(entry.name.data(), entry.name.size());
       Slot& slot = SlotFor(entry.name.data(), entry.name.size(), hash);
       if (slot.entry == nullptr) slot = {hash, &entry};  // the first of a name counts
@@ -112,6 +78,16 @@ class SymbolTable {
   Entry* Find(const char* name, size_t length) const {
     return SlotFor(name, length, NameHash(name, length)).entry;
   }
+
+  // The same with the name's hash worked out by the caller. A hash that is not the name's own
+  // costs a second search, never a wrong answer.
+  Entry* Find(const char* name, size_t length, uint64_t hash) const {
+    if (Entry* entry = SlotFor(name, length, hash).entry) return entry;
+    const uint64_t own = NameHash(name, length);
+    return own != hash ? SlotFor(name, length, own).entry : nullptr;
+  }
+
+  size_t Size() const { return size_; }
 
   template <class Visit>
   void ForEach(Visit&& visit) const {
@@ -149,12 +125,79 @@ struct MissedLookups {
   std::unordered_map<std::string, CFIndex> counts;
 };
 
+// Lookup counts of the table's names, exact across threads without a locked instruction on the
+// lookup path: every thread counts in an array of its own, which only it writes (a plain load
+// and store of an atomic, so that a reader is never torn). A reader adds up, under the lock,
+// the arrays of the living threads and what the threads that ended left behind. A reset keeps
+// the sums as of then as a baseline instead of writing into the threads' arrays, which could
+// lose a count made at that moment.
+struct ThreadCounts {
+  explicit ThreadCounts(size_t size) : counts(std::make_unique<std::atomic<CFIndex>[]>(size)) {}
+  std::unique_ptr<std::atomic<CFIndex>[]> counts;
+};
+
+class LookupCounts {
+ public:
+  explicit LookupCounts(size_t size)
+      : size_(size),
+        ended_(std::make_unique<std::atomic<CFIndex>[]>(size)),
+        baseline_(std::make_unique<CFIndex[]>(size)) {}
+
+  // Registers the calling thread's array; null once the thread is ending.
+  ThreadCounts* Join() {
+    std::lock_guard lock(mutex_);
+    auto* mine = new ThreadCounts(size_);
+    living_.push_back(mine);
+    return mine;
+  }
+
+  // The thread's counts go into the ended threads' totals.
+  void Leave(ThreadCounts* mine) {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < size_; ++i)
+      ended_[i].fetch_add(mine->counts[i].load(std::memory_order_relaxed),
+                          std::memory_order_relaxed);
+    std::erase(living_, mine);
+    delete mine;
+  }
+
+  // For lookups made after the thread's array was given up: its last thread-local destructors
+  // and the static destructors at exit.
+  void CountEnded(uint32_t index) { ended_[index].fetch_add(1, std::memory_order_relaxed); }
+
+  CFIndex Count(uint32_t index) {
+    std::lock_guard lock(mutex_);
+    return Sum(index) - baseline_[index];
+  }
+
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < size_; ++i) baseline_[i] = Sum(static_cast<uint32_t>(i));
+  }
+
+ private:
+  CFIndex Sum(uint32_t index) const {
+    CFIndex sum = ended_[index].load(std::memory_order_relaxed);
+    for (const ThreadCounts* thread : living_)
+      sum += thread->counts[index].load(std::memory_order_relaxed);
+    return sum;
+  }
+
+  size_t size_;
+  std::mutex mutex_;
+  std::vector<ThreadCounts*> living_;
+  std::unique_ptr<std::atomic<CFIndex>[]> ended_;
+  std::unique_ptr<CFIndex[]> baseline_;
+};
+
 // Held inline, so that a lookup reaches the slots in as few steps as it can.
 struct OwnImage {
-  explicit OwnImage(const LoadedImage& image) : path(image.path), table(DynamicSymbols(image)) {}
+  explicit OwnImage(const LoadedImage& image)
+      : path(image.path), table(DynamicSymbols(image)), counts(table.Size()) {}
   std::string path;
   SymbolTable table;
   MissedLookups missed;
+  LookupCounts counts;
 };
 
 // A program that reads one of our data symbols directly gets its own copy of it (a copy
@@ -211,17 +254,57 @@ void SetHidden(const char* name, unsigned char way, bool hidden) {
   }
 }
 
+// The calling thread's counts; initial-exec, so that reaching them takes no call.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadCounts* threadCounts = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool threadCountsGone = false;
+
+// Gives the thread's counts back when the thread ends.
+struct ThreadCountsOwner {
+  ~ThreadCountsOwner() {
+    if (threadCounts == nullptr) return;
+    Own().counts.Leave(threadCounts);
+    threadCounts = nullptr;
+    threadCountsGone = true;
+  }
+  void Arm() {}
+};
+
+[[gnu::noinline]] void CountFirstOrLast(uint32_t index) {
+  LookupCounts& counts = Own().counts;
+  if (threadCountsGone) {
+    counts.CountEnded(index);
+    return;
+  }
+  static thread_local ThreadCountsOwner owner;
+  owner.Arm();
+  threadCounts = counts.Join();
+  std::atomic<CFIndex>& count = threadCounts->counts[index];
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+inline void CountLookup(uint32_t index) {
+  ThreadCounts* mine = threadCounts;
+  if (mine == nullptr) return CountFirstOrLast(index);
+  // Only this thread writes its counts: no read-modify-write needed.
+  std::atomic<CFIndex>& count = mine->counts[index];
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 // Inlined into the resolvers, which are on every by-name call's path.
-[[gnu::always_inline]] inline void* Resolve(const char* name, size_t length, SymbolKind kind) {
-  Entry* entry = Own().table.Find(name, length);
+[[gnu::always_inline]] inline void* Resolve(Entry* entry, const char* name, size_t length,
+                                            SymbolKind kind) {
   if (entry == nullptr) {
     CountMissed(name, length);
     return nullptr;
   }
-  entry->lookups.fetch_add(1, std::memory_order_relaxed);
+  CountLookup(entry->index);
   if (entry->hidden.load(std::memory_order_acquire) != 0 || !Accepts(kind, entry->kind))
     return nullptr;
   return entry->address;
+}
+
+[[gnu::always_inline]] inline void* Resolve(const char* name, size_t length, SymbolKind kind) {
+  return Resolve(Own().table.Find(name, length), name, length, kind);
 }
 
 }  // namespace
@@ -256,6 +339,13 @@ void* CFPlatformResolveFunction(const char* name) {
   return cfp::Resolve(name, std::strlen(name), cfp::SymbolKind::InterfaceFunction);
 }
 
+void* CFPlatformResolveFunctionWithHash(const char* name, CFIndex length, UInt64 hash) {
+  if (name == nullptr || length < 0) return nullptr;
+  const auto size = static_cast<size_t>(length);
+  return cfp::Resolve(cfp::Own().table.Find(name, size, hash), name, size,
+                      cfp::SymbolKind::InterfaceFunction);
+}
+
 void CFPlatformTestSetFunctionHidden(const char* name, Boolean hidden) {
   cfp::SetHidden(name, cfp::kHiddenAsFunction, hidden != 0);
 }
@@ -272,7 +362,7 @@ CFIndex CFPlatformTestLookupCount(const char* name) {
   if (name == nullptr) return 0;
   cfp::OwnImage& own = cfp::Own();
   if (const cfp::Entry* entry = own.table.Find(name, std::strlen(name)))
-    return entry->lookups.load();
+    return own.counts.Count(entry->index);
   std::lock_guard lock(own.missed.mutex);
   auto found = own.missed.counts.find(name);
   return found != own.missed.counts.end() ? found->second : 0;
@@ -280,7 +370,7 @@ CFIndex CFPlatformTestLookupCount(const char* name) {
 
 void CFPlatformTestResetLookupCounts(void) {
   cfp::OwnImage& own = cfp::Own();
-  own.table.ForEach([](cfp::Entry& entry) { entry.lookups.store(0); });
+  own.counts.Reset();
   std::lock_guard lock(own.missed.mutex);
   own.missed.counts.clear();
 }

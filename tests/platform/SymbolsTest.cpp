@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/CFPlatformSymbolHash.h"
 #include "platform/CFPlatformTesting.h"
 
 namespace {
@@ -89,6 +92,112 @@ TEST(SymbolLookupCounts, ExactAcrossThreads) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(CFPlatformTestLookupCount("CFHash"), kThreads * kLookups);
   EXPECT_EQ(CFPlatformTestLookupCount("CFNoSuchFunction"), kThreads * kLookups / 10);
+  CFPlatformTestResetLookupCounts();
+}
+
+// Counts made by threads that are still running are in the sum, and a reset while they run
+// starts their counts afresh too.
+TEST(SymbolLookupCounts, IncludeThreadsStillRunning) {
+  CFPlatformTestResetLookupCounts();
+  constexpr int kThreads = 3;
+  std::barrier step(kThreads + 1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 100; ++i) CFPlatformResolveFunction("CFEqual");
+      step.arrive_and_wait();  // counted
+      step.arrive_and_wait();  // reset
+      for (int i = 0; i < 7; ++i) CFPlatformResolveFunction("CFEqual");
+      step.arrive_and_wait();  // counted again
+      step.arrive_and_wait();  // read
+    });
+  }
+  step.arrive_and_wait();
+  EXPECT_EQ(CFPlatformTestLookupCount("CFEqual"), kThreads * 100);
+  CFPlatformTestResetLookupCounts();
+  EXPECT_EQ(CFPlatformTestLookupCount("CFEqual"), 0);
+  step.arrive_and_wait();
+  step.arrive_and_wait();
+  EXPECT_EQ(CFPlatformTestLookupCount("CFEqual"), kThreads * 7);
+  step.arrive_and_wait();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(CFPlatformTestLookupCount("CFEqual"), kThreads * 7);
+  CFPlatformTestResetLookupCounts();
+}
+
+// A lookup from a thread's last destructors, after the thread has handed in its counts, still
+// counts.
+TEST(SymbolLookupCounts, LookupsAsAThreadEnds) {
+  struct LooksUpWhenDestroyed {
+    ~LooksUpWhenDestroyed() { CFPlatformResolveFunction("CFHash"); }
+  };
+  CFPlatformTestResetLookupCounts();
+  std::thread([] {
+    // Made before the thread's first lookup, so destroyed after the thread's counts are in.
+    static thread_local LooksUpWhenDestroyed last;
+    (void)&last;
+    for (int i = 0; i < 5; ++i) CFPlatformResolveFunction("CFHash");
+  }).join();
+  EXPECT_EQ(CFPlatformTestLookupCount("CFHash"), 6);
+  CFPlatformTestResetLookupCounts();
+}
+
+// The hash a caller works out at compile time is the one the library files the name under.
+struct HashedName {
+  const char* name;
+  size_t length;
+  uint64_t atCompileTime;
+};
+
+template <size_t N>
+constexpr HashedName Hashed(const char (&name)[N]) {
+  return {name, N - 1, cfp_hash::NameHash(name, N - 1)};
+}
+
+constexpr HashedName kHashedNames[] = {Hashed(""),
+                                       Hashed("C"),
+                                       Hashed("CF"),
+                                       Hashed("CFE"),
+                                       Hashed("CFHash"),
+                                       Hashed("CFEqual"),
+                                       Hashed("CFRetain"),
+                                       Hashed("CFRelease"),
+                                       Hashed("CFGetTypeID"),
+                                       Hashed("CFStringCreateWithBytes"),
+                                       Hashed("kCFAbsoluteTimeIntervalSince1904"),
+                                       Hashed("CFBundleGetValueForInfoDictionaryKey")};
+
+TEST(SymbolNameHash, SameAtCompileTimeAsAtRunTime) {
+  for (const HashedName& hashed : kHashedNames) {
+    const std::string copy(hashed.name, hashed.length);  // read at run time
+    EXPECT_EQ(cfp_hash::NameHash(copy.data(), copy.size()), hashed.atCompileTime) << hashed.name;
+  }
+}
+
+// The hash handed in only speeds the lookup up: with a wrong one the name is still found, and
+// counted once.
+TEST(SymbolNameHash, WrongHashStillFindsAndCountsOnce) {
+  CFPlatformTestResetLookupCounts();
+  const uint64_t right = cfp_hash::NameHash("CFRelease", 9);
+  EXPECT_EQ(CFPlatformResolveFunctionWithHash("CFRelease", 9, right),
+            reinterpret_cast<void*>(&CFRelease));
+  EXPECT_EQ(CFPlatformResolveFunctionWithHash("CFRelease", 9, right ^ 0x5A5A),
+            reinterpret_cast<void*>(&CFRelease));
+  EXPECT_EQ(CFPlatformTestLookupCount("CFRelease"), 2);
+  // The length is the name's: "CFReleaseX" cut to 9 bytes is "CFRelease".
+  EXPECT_EQ(CFPlatformResolveFunctionWithHash("CFReleaseX", 9, right),
+            reinterpret_cast<void*>(&CFRelease));
+  EXPECT_EQ(CFPlatformResolveFunctionWithHash("CFRelease", 8, right), nullptr);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFReleas"), 1);
+  // Neither data symbols nor test controls, as by name.
+  const char* kNotFunctions[] = {"kCFBundleNameKey", "CFPlatformTestLookupCount"};
+  for (const char* name : kNotFunctions) {
+    const std::string copy(name);
+    EXPECT_EQ(CFPlatformResolveFunctionWithHash(copy.data(), static_cast<CFIndex>(copy.size()),
+                                                cfp_hash::NameHash(copy.data(), copy.size())),
+              nullptr)
+        << name;
+  }
   CFPlatformTestResetLookupCounts();
 }
 
