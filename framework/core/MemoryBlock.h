@@ -29,9 +29,10 @@ class MemoryBlock {
   // Grows with zero bytes or cuts at the end; what stays keeps its bytes.
   void SetSize(int64_t size);
 
-  // The address of the bytes (null for a block without bytes); valid until the size changes.
-  void* Ptr() { return bytes_.empty() ? nullptr : bytes_.data(); }
-  const void* Ptr() const { return bytes_.empty() ? nullptr : bytes_.data(); }
+  // The address of the bytes (null for a block without bytes); valid until the size changes or
+  // the block is moved.
+  void* Ptr() { return held_ == 0 ? nullptr : Data(); }
+  const void* Ptr() const { return held_ == 0 ? nullptr : Data(); }
 
   uint8_t Byte(int64_t offset) const { return Read<uint8_t>(offset); }
   void SetByte(int64_t offset, uint8_t value) { Write(offset, value); }
@@ -63,18 +64,28 @@ class MemoryBlock {
     static_assert(std::is_trivially_copyable_v<T>);
     CheckRange(offset, sizeof(T));
     T value;
-    std::memcpy(&value, bytes_.data() + offset, sizeof(T));
+    std::memcpy(&value, Data() + offset, sizeof(T));
     return value;
   }
   template <class T>
   void Write(int64_t offset, T value) {
     static_assert(std::is_trivially_copyable_v<T>);
     CheckRange(offset, sizeof(T));
-    std::memcpy(bytes_.data() + offset, &value, sizeof(T));
+    std::memcpy(Data() + offset, &value, sizeof(T));
   }
 
+  // Small blocks, the usual scratch buffers of a few bytes handed to the platform, keep their
+  // bytes inline and cost no allocation; larger ones keep them on the heap, and the inline
+  // bytes are then unused.
+  static constexpr size_t kInlineBytes = 16;
+
+  uint8_t* Data() { return held_ <= kInlineBytes ? inline_ : heap_.data(); }
+  const uint8_t* Data() const { return held_ <= kInlineBytes ? inline_ : heap_.data(); }
+
   int64_t size_ = 0;
-  std::vector<uint8_t> bytes_;
+  size_t held_ = 0;  // the bytes really held: the size, or 0 for a negative size
+  uint8_t inline_[kInlineBytes] = {};
+  std::vector<uint8_t> heap_;
 };
 
 }  // namespace fw

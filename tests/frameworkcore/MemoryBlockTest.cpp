@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/core/Exceptions.h"
 #include "framework/core/MemoryBlock.h"
 
@@ -49,6 +51,48 @@ TEST(MemoryBlockTest, SetSizeKeepsTheBytesThatStayAndZeroesNewOnes) {
   EXPECT_EQ(block.Byte(3), 0);
   block.SetSize(1);
   EXPECT_THROW(block.Byte(1), fw::OutOfBoundsException);
+}
+
+// Small blocks keep their bytes inline and larger ones on the heap: every change of size, also
+// across that line, keeps the bytes that stay and zeroes the rest, including bytes a shrink cut
+// off before a regrowth.
+struct Resize {
+  int64_t from;
+  int64_t through;  // shrunk to this first
+  int64_t to;
+};
+
+class MemoryBlockResizeTest : public ::testing::TestWithParam<Resize> {};
+
+TEST_P(MemoryBlockResizeTest, KeepsWhatStaysAndZeroesTheRest) {
+  const Resize r = GetParam();
+  MemoryBlock block(r.from);
+  for (int64_t i = 0; i < r.from; ++i) block.SetByte(i, static_cast<uint8_t>(i + 1));
+  block.SetSize(r.through);
+  block.SetSize(r.to);
+  ASSERT_EQ(block.Size(), r.to);
+  for (int64_t i = 0; i < r.to; ++i) {
+    const uint8_t expected = i < std::min(r.from, r.through) ? static_cast<uint8_t>(i + 1) : 0;
+    EXPECT_EQ(block.Byte(i), expected) << "byte " << i;
+  }
+  EXPECT_THROW(block.Byte(r.to), fw::OutOfBoundsException);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MemoryBlockResizeTest,
+                         ::testing::Values(Resize{8, 3, 16}, Resize{16, 16, 17}, Resize{40, 5, 12},
+                                           Resize{40, 20, 64}, Resize{12, 2, 100},
+                                           Resize{30, 0, 30}, Resize{8, -1, 8}));
+
+TEST(MemoryBlockTest, CopiesHoldTheirOwnBytes) {
+  for (const int64_t size : {8, 64}) {
+    MemoryBlock block(size);
+    block.SetByte(size - 1, 7);
+    MemoryBlock copy = block;
+    copy.SetByte(size - 1, 8);
+    EXPECT_EQ(block.Byte(size - 1), 7);
+    EXPECT_EQ(copy.Byte(size - 1), 8);
+    EXPECT_NE(copy.Ptr(), block.Ptr());
+  }
 }
 
 TEST(MemoryBlockTest, CStringStopsAtTheFirstZeroOrTheEnd) {
