@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "corefoundation/CFTypeID.h"
+#include "corefoundation/WrapperMemory.h"
 #include "framework/core/String.h"
 #include "framework/core/Variant.h"
 #include "platform/CFPlatform.h"
@@ -100,15 +101,16 @@ class CFType {
   void VerifyType() const;
 
   // Lets std::allocate_shared reach the protected constructors of the classes that befriend
-  // CFType; otherwise the standard allocator.
+  // CFType; the memory comes from WrapperMemory.
   template <class T>
   struct Allocator {
     using value_type = T;
     Allocator() = default;
     template <class U>
     Allocator(const Allocator<U>&) {}
-    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
-    void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    T* allocate(size_t n) { return static_cast<T*>(WrapperMemory::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { WrapperMemory::Free(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) {
       ::new (static_cast<void*>(p)) U();
