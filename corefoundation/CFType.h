@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "corefoundation/CFTypeID.h"
 #include "corefoundation/WrapperMemory.h"
@@ -34,6 +35,14 @@ class CFType {
 
   // Content equality through the platform. Nil other: true exactly when this holds null.
   virtual bool Equals(const std::shared_ptr<CFType>& other) const;
+  // The same for a wrapper of a derived class, without the two atomic count changes that
+  // converting its shared pointer would take: the object is handed on under a non-owning
+  // pointer for the length of the call.
+  template <class T>
+  requires(std::is_base_of_v<CFType, T> &&
+           !std::is_same_v<T, CFType>) bool Equals(const std::shared_ptr<T>& other) const {
+    return Equals(std::shared_ptr<CFType>(std::shared_ptr<CFType>(), other.get()));
+  }
   virtual CFHashCode Hash() const;
   virtual bool IsNULL() const;
   // Identity order of the references: -1, 0 or 1; 0 exactly when both are the same reference.

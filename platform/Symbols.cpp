@@ -22,7 +22,7 @@ using cfp_hash::LastWord;
 using cfp_hash::NameHash;
 using cfp_hash::WordAt;
 
-bool SameBytes(const char* a, const char* b, size_t length) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t length) {
   for (size_t i = 0; i + 8 < length; i += 8)
     if (WordAt(a, i) != WordAt(b, i)) return false;
   return LastWord(a, length) == LastWord(b, length);
@@ -80,11 +80,22 @@ class SymbolTable {
   }
 
   // The same with the name's hash worked out by the caller. A hash that is not the name's own
-  // costs a second search, never a wrong answer.
-  Entry* Find(const char* name, size_t length, uint64_t hash) const {
-    if (Entry* entry = SlotFor(name, length, hash).entry) return entry;
-    const uint64_t own = NameHash(name, length);
-    return own != hash ? SlotFor(name, length, own).entry : nullptr;
+  // costs a second search, never a wrong answer. The usual case, the name in the first slot it
+  // hashes to, takes no loop and no call.
+  [[gnu::always_inline]] Entry* Find(const char* name, size_t length, uint64_t hash) const {
+    if (Entry* entry = FindAtFirstSlot(name, length, hash)) [[likely]]
+      return entry;
+    return FindFurther(name, length, hash);
+  }
+
+  // The name's entry when it sits in the first slot that `hash` leads to; null otherwise.
+  [[gnu::always_inline]] Entry* FindAtFirstSlot(const char* name, size_t length,
+                                                uint64_t hash) const {
+    const Slot& slot = slots_[hash & mask_];
+    if (slot.hash == hash && slot.entry != nullptr && slot.entry->name.size() == length &&
+        SameBytes(slot.entry->name.data(), name, length))
+      return slot.entry;
+    return nullptr;
   }
 
   size_t Size() const { return size_; }
@@ -101,6 +112,12 @@ class SymbolTable {
     uint64_t hash = 0;
     Entry* entry = nullptr;
   };
+
+  [[gnu::noinline]] Entry* FindFurther(const char* name, size_t length, uint64_t hash) const {
+    if (Entry* entry = SlotFor(name, length, hash).entry) return entry;
+    const uint64_t own = NameHash(name, length);
+    return own != hash ? SlotFor(name, length, own).entry : nullptr;
+  }
 
   // The slot that holds the name, or the empty slot where it would go.
   Slot& SlotFor(const char* name, size_t length, uint64_t hash) const {
@@ -131,10 +148,7 @@ struct MissedLookups {
 // the arrays of the living threads and what the threads that ended left behind. A reset keeps
 // the sums as of then as a baseline instead of writing into the threads' arrays, which could
 // lose a count made at that moment.
-struct ThreadCounts {
-  explicit ThreadCounts(size_t size) : counts(std::make_unique<std::atomic<CFIndex>[]>(size)) {}
-  std::unique_ptr<std::atomic<CFIndex>[]> counts;
-};
+using ThreadCounts = std::atomic<CFIndex>;  // an array of them, one for each entry
 
 class LookupCounts {
  public:
@@ -146,7 +160,7 @@ class LookupCounts {
   // Registers the calling thread's array; null once the thread is ending.
   ThreadCounts* Join() {
     std::lock_guard lock(mutex_);
-    auto* mine = new ThreadCounts(size_);
+    auto* mine = new ThreadCounts[size_]();
     living_.push_back(mine);
     return mine;
   }
@@ -155,10 +169,9 @@ class LookupCounts {
   void Leave(ThreadCounts* mine) {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < size_; ++i)
-      ended_[i].fetch_add(mine->counts[i].load(std::memory_order_relaxed),
-                          std::memory_order_relaxed);
+      ended_[i].fetch_add(mine[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
     std::erase(living_, mine);
-    delete mine;
+    delete[] mine;
   }
 
   // For lookups made after the thread's array was given up: its last thread-local destructors
@@ -178,8 +191,7 @@ class LookupCounts {
  private:
   CFIndex Sum(uint32_t index) const {
     CFIndex sum = ended_[index].load(std::memory_order_relaxed);
-    for (const ThreadCounts* thread : living_)
-      sum += thread->counts[index].load(std::memory_order_relaxed);
+    for (const ThreadCounts* thread : living_) sum += thread[index].load(std::memory_order_relaxed);
     return sum;
   }
 
@@ -225,10 +237,13 @@ alignas(OwnImage) unsigned char ownStorage[sizeof(OwnImage)];
   return true;
 }
 
+// Once the image is built.
+inline OwnImage& BuiltOwn() { return *std::launder(reinterpret_cast<OwnImage*>(ownStorage)); }
+
 inline OwnImage& Own() {
   static const bool built = BuildOwnImage();
   (void)built;
-  return *std::launder(reinterpret_cast<OwnImage*>(ownStorage));
+  return BuiltOwn();
 }
 
 const SymbolTable& MainProgramTable() {
@@ -236,7 +251,7 @@ const SymbolTable& MainProgramTable() {
   return *table;
 }
 
-void CountMissed(const char* name, size_t length) {
+[[gnu::noinline]] void CountMissed(const char* name, size_t length) {
   MissedLookups& missed = Own().missed;
   std::lock_guard lock(missed.mutex);
   ++missed.counts[std::string(name, length)];
@@ -278,7 +293,7 @@ struct ThreadCountsOwner {
   static thread_local ThreadCountsOwner owner;
   owner.Arm();
   threadCounts = counts.Join();
-  std::atomic<CFIndex>& count = threadCounts->counts[index];
+  std::atomic<CFIndex>& count = threadCounts[index];
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
@@ -286,7 +301,7 @@ inline void CountLookup(uint32_t index) {
   ThreadCounts* mine = threadCounts;
   if (mine == nullptr) return CountFirstOrLast(index);
   // Only this thread writes its counts: no read-modify-write needed.
-  std::atomic<CFIndex>& count = mine->counts[index];
+  std::atomic<CFIndex>& count = mine[index];
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
@@ -305,6 +320,12 @@ inline void CountLookup(uint32_t index) {
 
 [[gnu::always_inline]] inline void* Resolve(const char* name, size_t length, SymbolKind kind) {
   return Resolve(Own().table.Find(name, length), name, length, kind);
+}
+
+[[gnu::noinline]] void* ResolveFunctionFully(const char* name, CFIndex length, uint64_t hash) {
+  if (name == nullptr || length < 0) return nullptr;
+  const auto size = static_cast<size_t>(length);
+  return Resolve(Own().table.Find(name, size, hash), name, size, SymbolKind::InterfaceFunction);
 }
 
 }  // namespace
@@ -340,10 +361,21 @@ void* CFPlatformResolveFunction(const char* name) {
 }
 
 void* CFPlatformResolveFunctionWithHash(const char* name, CFIndex length, UInt64 hash) {
-  if (name == nullptr || length < 0) return nullptr;
-  const auto size = static_cast<size_t>(length);
-  return cfp::Resolve(cfp::Own().table.Find(name, size, hash), name, size,
-                      cfp::SymbolKind::InterfaceFunction);
+  // The lookup of every by-name call, kept short: a thread that has counted before (so the
+  // table is built), the name in the first slot its hash leads to. The rest goes the full way.
+  cfp::ThreadCounts* counts = cfp::threadCounts;
+  if (counts == nullptr || name == nullptr) [[unlikely]]
+    return cfp::ResolveFunctionFully(name, length, hash);
+  cfp::Entry* entry =
+      cfp::BuiltOwn().table.FindAtFirstSlot(name, static_cast<size_t>(length), hash);
+  if (entry == nullptr) [[unlikely]]
+    return cfp::ResolveFunctionFully(name, length, hash);
+  std::atomic<CFIndex>& count = counts[entry->index];
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (entry->hidden.load(std::memory_order_acquire) != 0 ||
+      entry->kind != cfp::SymbolKind::InterfaceFunction)
+    return nullptr;
+  return entry->address;
 }
 
 void CFPlatformTestSetFunctionHidden(const char* name, Boolean hidden) {

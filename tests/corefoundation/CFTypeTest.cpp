@@ -101,6 +101,7 @@ TEST_F(Identity, ComparisonIsIdentityEqualsIsContent) {
 
   EXPECT_FALSE(a->Equals(CFString::New("other text")));
   EXPECT_FALSE(a->Equals(nullptr));
+  EXPECT_FALSE(a->Equals(std::shared_ptr<CFString>()));  // a nil of a derived class
   EXPECT_EQ(a->Operator_Compare(nullptr), 1);
   EXPECT_EQ(a->Operator_Compare(a), 0);
   EXPECT_EQ(static_cast<CFTypeRef>(*a), a->Reference());
