@@ -15,33 +15,39 @@ Control::~Control() {
 }
 
 void Control::SetLeft(int32_t left) {
+  if (left == left_) return;
   left_ = left;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetTop(int32_t top) {
+  if (top == top_) return;
   top_ = top;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetWidth(int32_t width) {
+  if (width == width_) return;
   width_ = width;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetHeight(int32_t height) {
+  if (height == height_) return;
   height_ = height;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetVisible(bool visible) {
+  if (visible == visible_) return;
   visible_ = visible;
-  Refresh();
+  ApplyVisible();
 }
 
 void Control::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
   enabled_ = enabled;
-  Refresh();
+  ApplyEnabled();
 }
 
 void Control::SetProperty(const std::string& name, const PropertyValue& value) {
@@ -79,11 +85,27 @@ void Control::Close() {
 }
 
 void Control::Refresh() {
+  ApplyGeometry();
+  ApplyVisible();
+  ApplyEnabled();
+}
+
+void Control::ApplyGeometry() {
   if (!view_ || !view_->widget) return;
-  QWidget* w = view_->widget;
-  w->setGeometry(left_, top_, width_, height_);
-  w->setVisible(visible_);
-  w->setEnabled(enabled_);
+  ++view_->pushes.geometry;
+  view_->widget->setGeometry(left_, top_, width_, height_);
+}
+
+void Control::ApplyVisible() {
+  if (!view_ || !view_->widget) return;
+  ++view_->pushes.visible;
+  view_->widget->setVisible(visible_);
+}
+
+void Control::ApplyEnabled() {
+  if (!view_ || !view_->widget) return;
+  ++view_->pushes.enabled;
+  view_->widget->setEnabled(enabled_);
 }
 
 void Control::CreateView() {}

@@ -28,6 +28,11 @@ namespace fw {
 
 struct Control::View {
   QPointer<QWidget> widget;
+  // How often each part of the control's state was pushed to the widget.
+  struct Pushes {
+    int geometry = 0, visible = 0, enabled = 0;
+    int text = 0, font = 0, color = 0, alignment = 0, helpTag = 0, picture = 0;
+  } pushes;
 };
 
 struct Picture::Impl {
