@@ -138,24 +138,27 @@ void Timer::Close() {
 }
 
 void Timer::Arm() {
-  std::weak_ptr<Timer> weak = std::static_pointer_cast<Timer>(shared_from_this());
-  // The id is known only once StartTimer returns; the callback looks it up when it fires.
-  auto id = std::make_shared<uint64_t>(0);
-  *id = Services::Current().StartTimer(period_ < 0 ? 0 : period_, [weak, id] {
-    if (auto timer = weak.lock()) timer->Fire(*id);
-  });
-  pending_ = *id;
+  Services& services = Services::Current();
+  if (!clock_ || clockServices_ != &services) {
+    std::weak_ptr<Timer> weak = std::static_pointer_cast<Timer>(shared_from_this());
+    clock_ = services.NewTimer([weak] {
+      if (auto timer = weak.lock()) timer->Fire();
+    });
+    clockServices_ = &services;
+  }
+  armed_ = true;
+  clock_->Start(period_ < 0 ? 0 : period_);
 }
 
 void Timer::Disarm() {
-  if (pending_ != 0) Services::Current().CancelTimer(pending_);
-  pending_ = 0;
+  if (armed_ && clock_) clock_->Stop();
+  armed_ = false;
 }
 
-void Timer::Fire(uint64_t id) {
+void Timer::Fire() {
   // A cancelled timer whose callback was already on its way must stay silent.
-  if (id == 0 || id != pending_ || IsClosed()) return;
-  pending_ = 0;
+  if (!armed_ || IsClosed()) return;
+  armed_ = false;
   if (mode_ == 1) {
     mode_ = 0;
   } else if (mode_ == 2) {

@@ -95,11 +95,14 @@ class Timer : public Control {
  private:
   void Arm();
   void Disarm();
-  void Fire(uint64_t id);
+  void Fire();
 
   int32_t period_ = 1000;
   int32_t mode_ = 0;
-  uint64_t pending_ = 0;
+  bool armed_ = false;
+  // Made on the first arming and started again at every later one.
+  std::unique_ptr<ServiceTimer> clock_;
+  const Services* clockServices_ = nullptr;
 };
 
 // Static text.

@@ -108,6 +108,9 @@ QWidget* ClientWidget(const Window& window);
 // then the application's Event_EnableMenuItems has its say.
 void PrepareMenus(Application& app);
 
+// A ServiceTimer on one QTimer of its own; it fires as a Qt callback.
+std::unique_ptr<ServiceTimer> NewQtTimer(std::function<void()> fire);
+
 // Puts the runtime back to its state before the first test.
 void ResetRuntimeForTests();
 

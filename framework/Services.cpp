@@ -180,6 +180,10 @@ class RealServices : public Services {
     timer->deleteLater();
   }
 
+  std::unique_ptr<ServiceTimer> NewTimer(std::function<void()> fire) override {
+    return detail::NewQtTimer(std::move(fire));
+  }
+
   void Sleep(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
