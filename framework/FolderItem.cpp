@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QFile>
+#include <QImageReader>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
@@ -48,8 +50,21 @@ std::string FolderItem::Name() const { return std::filesystem::path(path_).filen
 void FolderItem::Launch(bool) const { Services::Current().OpenDocument(path_); }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
+  // A FIFO or a device would block the reader: only regular files are pictures.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path_, ec)) return nullptr;
+  QFile file(QString::fromStdString(path_));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  QImageReader reader(&file);
+  // Qt reads PNG itself. Named as such, it is read at once; left to be found out, Qt first asks
+  // every image format plug-in, loading each with its libraries.
+  static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+  if (file.peek(kPngSignature.size()) == kPngSignature) {
+    reader.setFormat("png");
+    reader.setAutoDetectImageFormat(false);
+  }
   auto impl = std::make_unique<Picture::Impl>();
-  if (!impl->image.load(QString::fromStdString(path_)) || impl->image.isNull()) return nullptr;
+  if (!reader.read(&impl->image) || impl->image.isNull()) return nullptr;
   return std::make_shared<Picture>(std::move(impl));
 }
 

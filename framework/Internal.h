@@ -93,6 +93,10 @@ void MouseDownInWindow(Window& window, int32_t x, int32_t y, bool contextual,
 void MouseDownOnLabel(Label& label, int32_t x, int32_t y, bool contextual,
                       Qt::KeyboardModifiers modifiers);
 
+// Wraps the application's style so that it loads what it needs only when it is needed; before the
+// first widget, since a new style re-polishes every widget there is.
+void UseLeanStyle();
+
 // Builds, refreshes and tears down the window's Qt side.
 void CreateHost(Window& window);
 void DestroyHost(Window& window);
