@@ -78,6 +78,10 @@ bool KeySeenDown(int qtKey);
 // A window that loses the keyboard sees no more releases: what it saw held is not held any more.
 void ForgetKeys();
 
+// The X keyboard in XQueryKeymap's form (one bit per key code), from the raw key events the X
+// server sends, without asking the server; false where it cannot, and the server must be asked.
+bool ReadKeymapFromEvents(const char* displayName, char keys[32]);
+
 // Marks code running as a Qt callback: an exception must not unwind into Qt from there.
 class QtCallbackScope {
  public:

@@ -66,7 +66,7 @@ bool XKeysDown(std::initializer_list<KeySym> symbols) {
   Display* display = XDisplay();
   if (!display) return false;
   char keys[32] = {};
-  XQueryKeymap(display, keys);
+  if (!detail::ReadKeymapFromEvents(DisplayString(display), keys)) XQueryKeymap(display, keys);
   for (KeySym symbol : symbols) {
     KeyCode code = XKeysymToKeycode(display, symbol);
     if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) return true;
