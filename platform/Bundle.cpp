@@ -1,14 +1,8 @@
-#include <plist/plist.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <limits>
-#include <map>
 
 #include "platform/CFPlatformTesting.h"
+#include "platform/PropertyList.h"
 #include "platform/StringObject.h"
 #include "platform/Symbols.h"
 
@@ -18,9 +12,9 @@ struct CFPlatformBundle : cfp::Object {
   // Whose exported symbols the bundle answers with.
   enum class Code { MainProgram, ThisLibrary };
   Code code = Code::MainProgram;
-  std::string path;                          // the bundle's folder
-  CFStringRef identifier = nullptr;          // permanent; NULL when the bundle has none
-  std::map<std::u16string, CFTypeRef> info;  // permanent values of the information dictionary
+  std::string path;                  // the bundle's folder
+  CFStringRef identifier = nullptr;  // permanent; NULL when the bundle has none
+  CFDictionaryRef info = nullptr;    // permanent; NULL when the bundle has no information
 };
 
 namespace cfp {
@@ -55,45 +49,32 @@ CFPlatformBundle* NewPermanentBundle(CFPlatformBundle::Code code, std::string pa
   return MakePermanent(bundle);
 }
 
-void SetInfoString(CFPlatformBundle* bundle, const std::string& key, const std::string& value) {
-  bundle->info[Widen(key)] = NewPermanentString(Widen(value));
+// A bundle's information dictionary, kept for good like the bundle. A file that is missing,
+// refused or not a dictionary leaves the bundle without information.
+void ReadInfoPlist(CFPlatformBundle* bundle, const fs::path& file) {
+  CFTypeRef list = CreatePropertyListFromFile(file.string());
+  if (CFGetTypeID(list) != kDictionaryTypeID) {
+    CFRelease(list);
+    return;
+  }
+  MakePropertyListPermanent(list);
+  bundle->info = static_cast<CFDictionaryRef>(list);
 }
 
-// The top-level string values of an Info.plist (XML or binary). Values of other kinds wait for
-// the platform types that can hold them.
-void ReadInfoPlist(CFPlatformBundle* bundle, const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.empty() || data.size() > std::numeric_limits<uint32_t>::max()) return;
-  plist_t root = nullptr;
-  plist_from_memory(data.data(), static_cast<uint32_t>(data.size()), &root);
-  if (root == nullptr) return;
-  if (plist_get_node_type(root) == PLIST_DICT) {
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(root, &iter);
-    for (;;) {
-      char* key = nullptr;
-      plist_t value = nullptr;
-      plist_dict_next_item(root, iter, &key, &value);
-      if (key == nullptr) break;
-      if (value != nullptr && plist_get_node_type(value) == PLIST_STRING) {
-        char* text = nullptr;
-        plist_get_string_val(value, &text);
-        if (text != nullptr) SetInfoString(bundle, key, text);
-        std::free(text);
-      }
-      std::free(key);
-    }
-    std::free(iter);
-  }
-  plist_free(root);
+void SetLibraryInfo(CFPlatformBundle* bundle, const char* identifier, const char* name) {
+  const void* keys[] = {CFSTR("CFBundleIdentifier"), CFSTR("CFBundleName")};
+  const void* values[] = {NewPermanentString(Widen(identifier)), NewPermanentString(Widen(name))};
+  CFTypeRef info = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+  MakePropertyListPermanent(info);
+  bundle->info = static_cast<CFDictionaryRef>(info);
 }
 
 void TakeIdentifierFromInfo(CFPlatformBundle* bundle) {
-  auto found = bundle->info.find(u"CFBundleIdentifier");
-  if (found != bundle->info.end() && CFGetTypeID(found->second) == kStringTypeID)
-    bundle->identifier = static_cast<CFStringRef>(found->second);
+  const void* identifier = CFDictionaryGetValue(bundle->info, CFSTR("CFBundleIdentifier"));
+  if (CFGetTypeID(identifier) == kStringTypeID) {
+    bundle->identifier = static_cast<CFStringRef>(identifier);
+  }
 }
 
 // The running program's bundle: its root is the parent of the executable's bin/ folder, its
@@ -113,8 +94,7 @@ CFPlatformBundle* MakeMainBundle() {
 CFPlatformBundle* MakeLibraryBundle(const char* identifier, const char* name) {
   auto* bundle = NewPermanentBundle(CFPlatformBundle::Code::ThisLibrary,
                                     fs::path(OwnLibraryPath()).parent_path().string());
-  SetInfoString(bundle, "CFBundleIdentifier", identifier);
-  SetInfoString(bundle, "CFBundleName", name);
+  SetLibraryInfo(bundle, identifier, name);
   TakeIdentifierFromInfo(bundle);
   return bundle;
 }
@@ -192,8 +172,12 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
   if (object == nullptr || CFGetTypeID(key) != cfp::kStringTypeID) return nullptr;
-  auto found = object->info.find(cfp::Chars(key));
-  return found != object->info.end() ? found->second : nullptr;
+  return CFDictionaryGetValue(object->info, key);
+}
+
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {
+  const CFPlatformBundle* object = cfp::AsBundle(bundle);
+  return object != nullptr ? object->info : nullptr;
 }
 
 void CFPlatformTestSetMainBundleAbsent(Boolean absent) { cfp::mainBundleAbsent.store(absent != 0); }

@@ -273,8 +273,7 @@ CF_EXPORT Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 CF_EXPORT Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
 /* The bundle's identifier, NULL when it has none. Get rule. */
 CF_EXPORT CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
-/* A value of the bundle's information dictionary; NULL when missing. Get rule. String values
- * only, for now. */
+/* A value of the bundle's information dictionary; NULL when missing. Get rule. */
 CF_EXPORT CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 
 /* Keys of the information dictionary: permanent strings, data symbols of the Carbon bundle. */
@@ -292,12 +291,308 @@ CF_EXPORT const CFTimeInterval kCFAbsoluteTimeIntervalSince1904;
 CF_EXPORT const CFTimeInterval kCFAbsoluteTimeIntervalSince1970;
 
 /* ---------------------------------------------------------------------------------------------
+ * Booleans and null. The platform has exactly one true object, one false object and one null
+ * object, all permanent: every Boolean any function hands out is kCFBooleanTrue or
+ * kCFBooleanFalse, so Booleans may be told apart by identity. The constants are pointer
+ * variables (data symbols of the Carbon bundle holding the reference). */
+
+typedef const struct CFPlatformBoolean* CFBooleanRef;
+typedef const struct CFPlatformNull* CFNullRef;
+
+CF_EXPORT const CFBooleanRef kCFBooleanTrue;
+CF_EXPORT const CFBooleanRef kCFBooleanFalse;
+CF_EXPORT const CFNullRef kCFNull;
+
+CF_EXPORT CFTypeID CFBooleanGetTypeID(void);
+/* False for kCFBooleanFalse, NULL and anything that is not a Boolean. */
+CF_EXPORT Boolean CFBooleanGetValue(CFBooleanRef boolean);
+CF_EXPORT CFTypeID CFNullGetTypeID(void);
+
+/* ---------------------------------------------------------------------------------------------
+ * Numbers: a signed integer of up to 64 bits or a double, with the type code it was made with,
+ * which CFNumberGetType reports. */
+
+typedef const struct CFPlatformNumber* CFNumberRef;
+typedef CFIndex CFNumberType;
+
+enum {
+  kCFNumberSInt8Type = 1,
+  kCFNumberSInt16Type = 2,
+  kCFNumberSInt32Type = 3,
+  kCFNumberSInt64Type = 4,
+  kCFNumberFloat32Type = 5,
+  kCFNumberFloat64Type = 6,
+  kCFNumberCharType = 7,       /* signed char, 1 byte */
+  kCFNumberShortType = 8,      /* 2 bytes */
+  kCFNumberIntType = 9,        /* 4 bytes */
+  kCFNumberLongType = 10,      /* 8 bytes here */
+  kCFNumberLongLongType = 11,  /* 8 bytes */
+  kCFNumberFloatType = 12,     /* 4 bytes */
+  kCFNumberDoubleType = 13,    /* 8 bytes */
+  kCFNumberCFIndexType = 14,   /* 8 bytes here */
+  kCFNumberNSIntegerType = 15, /* 8 bytes here */
+  kCFNumberCGFloatType = 16,   /* a double here */
+  kCFNumberMaxType = 16
+};
+
+/* Permanent numbers of type kCFNumberFloat64Type. */
+CF_EXPORT const CFNumberRef kCFNumberNaN;
+CF_EXPORT const CFNumberRef kCFNumberNegativeInfinity;
+CF_EXPORT const CFNumberRef kCFNumberPositiveInfinity;
+
+CF_EXPORT CFTypeID CFNumberGetTypeID(void);
+/* Reads a value of theType at valuePtr. NULL for a NULL valuePtr or a type code outside 1 to 16. */
+CF_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType,
+                                     const void* valuePtr);
+/* The type code the number was made with; 0 for NULL. */
+CF_EXPORT CFNumberType CFNumberGetType(CFNumberRef number);
+/* The size in bytes of the number's own type; 0 for NULL. */
+CF_EXPORT CFIndex CFNumberGetByteSize(CFNumberRef number);
+CF_EXPORT Boolean CFNumberIsFloatType(CFNumberRef number);
+/* Stores the number, converted to theType, at valuePtr. Returns false when the conversion
+ * loses value or range; it still stores the nearest it can: a fraction cut toward zero, a value
+ * outside theType's range clamped to that range's nearer end, NaN read as an integer as 0.
+ * Stores nothing (and returns false) for NULL, a NULL valuePtr or an unknown type code. */
+CF_EXPORT Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
+/* Orders by value across types; NaN sorts below every other value and equals NaN. */
+CF_EXPORT CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber,
+                                             void* context);
+
+/* ---------------------------------------------------------------------------------------------
+ * Dates: one point in time, in seconds since the reference date 2001-01-01 00:00:00 GMT. */
+
+typedef const struct CFPlatformDate* CFDateRef;
+
+CF_EXPORT CFTypeID CFDateGetTypeID(void);
+CF_EXPORT CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at);
+/* 0.0 for NULL. */
+CF_EXPORT CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef theDate);
+/* The current time from the system clock. */
+CF_EXPORT CFAbsoluteTime CFAbsoluteTimeGetCurrent(void);
+
+/* ---------------------------------------------------------------------------------------------
+ * Data: byte buffers, immutable or mutable. A mutable buffer made with a non-zero capacity never
+ * holds more than that many bytes: an edit that would exceed it is refused as a whole. Every
+ * range must lie inside the data (location and length not negative, location + length at most
+ * the length): one that does not is refused, and nothing outside the data is read or written.
+ * The edits are defined on mutable data only; on immutable data (or NULL) they do nothing. */
+
+typedef const struct CFPlatformData* CFDataRef;
+typedef struct CFPlatformData* CFMutableDataRef;
+
+CF_EXPORT CFTypeID CFDataGetTypeID(void);
+/* A copy of length bytes at bytes. NULL for a negative length, or NULL bytes with a length. */
+CF_EXPORT CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length);
+/* capacity 0: no limit. NULL for a negative capacity. */
+CF_EXPORT CFMutableDataRef CFDataCreateMutable(CFAllocatorRef allocator, CFIndex capacity);
+/* A mutable copy; NULL for NULL data or data longer than a non-zero capacity. */
+CF_EXPORT CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
+                                                   CFDataRef theData);
+/* 0 for NULL. */
+CF_EXPORT CFIndex CFDataGetLength(CFDataRef theData);
+/* The bytes, valid until the data changes; NULL for NULL. */
+CF_EXPORT const UInt8* CFDataGetBytePtr(CFDataRef theData);
+/* The bytes of mutable data, valid until its length changes; NULL for immutable data. */
+CF_EXPORT UInt8* CFDataGetMutableBytePtr(CFMutableDataRef theData);
+/* Copies the bytes of range into buffer; nothing for a range outside the data. */
+CF_EXPORT void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer);
+/* Appends length bytes read at bytes (which may lie in the data itself). */
+CF_EXPORT void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex length);
+CF_EXPORT void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range);
+/* Puts newLength bytes read at newBytes in the place of range; the data grows or shrinks by
+ * newLength - range.length. */
+CF_EXPORT void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* newBytes,
+                                  CFIndex newLength);
+
+/* ---------------------------------------------------------------------------------------------
  * By-name resolution */
 
 /* The address of an exported function or data symbol of this library; NULL when the name is
  * missing, belongs to another library, or is hidden by the test control interface. Every call
  * counts as one lookup of that name. */
 CF_EXPORT void* CFPlatformResolveSymbol(const char* name);
+
+
+/* ---------------------------------------------------------------------------------------------
+ * URLs (RFC 3986). A URL is its text, as given, and an optional base URL against which that
+ * text is a reference; absolute text keeps no base. Parts are read from the URL's own text,
+ * except the scheme, the net location and its parts, and the port, which a reference without
+ * them takes from its base. A URL that cannot be decomposed (its text after the scheme does not
+ * start with "/", as in "mailto:" and "urn:" URLs) has only a scheme. Every function refuses
+ * NULL and references of other types with NULL, false or -1. */
+
+typedef const struct CFPlatformURL* CFURLRef;
+
+typedef CFIndex CFURLPathStyle;
+enum { kCFURLPOSIXPathStyle = 0, kCFURLHFSPathStyle = 1, kCFURLWindowsPathStyle = 2 };
+
+CF_EXPORT CFTypeID CFURLGetTypeID(void);
+
+/* A URL from its text, a reference resolved against baseURL when the text has no scheme. NULL
+ * when the text is not a valid URL reference (RFC 3986: ASCII only, with characters outside
+ * the grammar percent-escaped) or baseURL is not a URL. Create rule. */
+CF_EXPORT CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString,
+                                         CFURLRef baseURL);
+/* A file URL for a path in the POSIX style (kCFURLPOSIXPathStyle) or the HFS style
+ * (kCFURLHFSPathStyle: "Volume:Folder:File"; the volume is the root of the file system, a
+ * leading ":" makes the path relative). Each path segment is percent-escaped; isDirectory adds
+ * the trailing slash. A relative path gives a reference against the current working folder.
+ * NULL for an empty path, one holding a zero character, or another style. Create rule. */
+CF_EXPORT CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
+                                                 CFURLPathStyle pathStyle, Boolean isDirectory);
+/* The URL resolved against its base (RFC 3986 section 5), as a URL without base. A URL without
+ * base gives itself, retained. NULL when the base chain ends in a URL without scheme. Create
+ * rule. */
+CF_EXPORT CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL);
+/* The URL's own text (relative to its base when it has one). Get rule. */
+CF_EXPORT CFStringRef CFURLGetString(CFURLRef anURL);
+/* The base URL; NULL when there is none. Get rule. */
+CF_EXPORT CFURLRef CFURLGetBaseURL(CFURLRef anURL);
+CF_EXPORT Boolean CFURLCanBeDecomposed(CFURLRef anURL);
+/* The port; -1 when there is none (or it is empty or out of range). */
+CF_EXPORT SInt32 CFURLGetPortNumber(CFURLRef anURL);
+/* The parts, each NULL when the URL lacks it. Host name, user name and password come with their
+ * escapes decoded (NULL when they do not decode to UTF-8); the net location and the scheme as
+ * they stand. The query string comes without its "?": charactersToLeaveEscaped NULL leaves
+ * every escape as it stands, otherwise escapes of the characters it holds stay and the others
+ * are decoded. Create rule. */
+CF_EXPORT CFStringRef CFURLCopyHostName(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyNetLocation(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyPassword(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyQueryString(CFURLRef anURL, CFStringRef charactersToLeaveEscaped);
+CF_EXPORT CFStringRef CFURLCopyScheme(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyUserName(CFURLRef anURL);
+/* The file-system path of a "file:" URL (or of a reference without scheme or net location), its
+ * escapes decoded, without a trailing slash (the root excepted), NUL-terminated in buffer.
+ * resolveAgainstBase: the path of the absolute URL, else of the URL's own text. False (and an
+ * empty buffer when maxBufLen > 0) when the URL has no such path, an escape stands for a zero
+ * byte or a slash, or the path and its terminator do not fit in maxBufLen bytes. */
+CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase,
+                                                   UInt8* buffer, CFIndex maxBufLen);
+
+/* ---------------------------------------------------------------------------------------------
+ * Arrays and dictionaries.
+ *
+ * The callback tables say how a container treats what it holds. The exported tables
+ * kCFTypeArrayCallBacks, kCFTypeDictionaryKeyCallBacks and kCFTypeDictionaryValueCallBacks
+ * retain and release platform objects, compare them with CFEqual and hash them with CFHash: a key
+ * made elsewhere with equal content finds the entry. A NULL table stores plain pointers, compared
+ * by address and never retained. A table's NULL entries do the same for that one job. The tables
+ * are copied when a container is made.
+ *
+ * A container made immutable is never changed: the mutating functions leave it as it is. So do
+ * they when given NULL. What a Get function hands out belongs to the container and lives as long
+ * as it holds it. Two containers are equal when they hold equal elements (entries) by the first
+ * one's callbacks, and equal containers hash alike. A NULL element, key or value is refused: a
+ * create function given one gives NULL, a mutating function does nothing. */
+
+typedef const struct CFPlatformArray* CFArrayRef;
+typedef struct CFPlatformArray* CFMutableArrayRef;
+typedef const struct CFPlatformDictionary* CFDictionaryRef;
+typedef struct CFPlatformDictionary* CFMutableDictionaryRef;
+
+typedef const void* (*CFArrayRetainCallBack)(CFAllocatorRef allocator, const void* value);
+typedef void (*CFArrayReleaseCallBack)(CFAllocatorRef allocator, const void* value);
+typedef CFStringRef (*CFArrayCopyDescriptionCallBack)(const void* value);
+typedef Boolean (*CFArrayEqualCallBack)(const void* value1, const void* value2);
+typedef struct {
+  CFIndex version;
+  CFArrayRetainCallBack retain;
+  CFArrayReleaseCallBack release;
+  CFArrayCopyDescriptionCallBack copyDescription;
+  CFArrayEqualCallBack equal;
+} CFArrayCallBacks;
+
+CF_EXPORT const CFArrayCallBacks kCFTypeArrayCallBacks;
+
+CF_EXPORT CFTypeID CFArrayGetTypeID(void);
+/* An immutable array of numValues values. values may be NULL when numValues is 0; NULL values
+ * with a positive count, or a negative count, give NULL. */
+CF_EXPORT CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
+                                   const CFArrayCallBacks* callBacks);
+/* An immutable array with the elements and callbacks of theArray. */
+CF_EXPORT CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray);
+/* A new empty mutable array. capacity 0: no limit; otherwise it never holds more than capacity
+ * elements, and an append beyond that is refused. A negative capacity gives NULL. */
+CF_EXPORT CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                                 const CFArrayCallBacks* callBacks);
+CF_EXPORT CFIndex CFArrayGetCount(CFArrayRef theArray);
+/* The element at idx (Get rule); NULL when idx is out of range. */
+CF_EXPORT const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
+CF_EXPORT void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value);
+/* Replaces the element at idx; idx equal to the count appends. Out of range: nothing. */
+CF_EXPORT void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value);
+
+typedef const void* (*CFDictionaryRetainCallBack)(CFAllocatorRef allocator, const void* value);
+typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef allocator, const void* value);
+typedef CFStringRef (*CFDictionaryCopyDescriptionCallBack)(const void* value);
+typedef Boolean (*CFDictionaryEqualCallBack)(const void* value1, const void* value2);
+typedef CFHashCode (*CFDictionaryHashCallBack)(const void* value);
+typedef struct {
+  CFIndex version;
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
+  CFDictionaryHashCallBack hash;
+} CFDictionaryKeyCallBacks;
+typedef struct {
+  CFIndex version;
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
+} CFDictionaryValueCallBacks;
+
+CF_EXPORT const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks;
+CF_EXPORT const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
+
+CF_EXPORT CFTypeID CFDictionaryGetTypeID(void);
+/* An immutable dictionary mapping keys[i] to values[i]. The arrays may be NULL when numValues is
+ * 0; otherwise NULL arrays or a negative count give NULL. A key given twice keeps its first
+ * stored key and its last value. */
+CF_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys,
+                                             const void** values, CFIndex numValues,
+                                             const CFDictionaryKeyCallBacks* keyCallBacks,
+                                             const CFDictionaryValueCallBacks* valueCallBacks);
+CF_EXPORT CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef allocator, CFDictionaryRef theDict);
+/* capacity as for CFArrayCreateMutable, counted in entries. */
+CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutable(
+    CFAllocatorRef allocator, CFIndex capacity, const CFDictionaryKeyCallBacks* keyCallBacks,
+    const CFDictionaryValueCallBacks* valueCallBacks);
+/* A mutable copy; NULL when theDict holds more than a non-zero capacity. */
+CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator,
+                                                               CFIndex capacity,
+                                                               CFDictionaryRef theDict);
+CF_EXPORT CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
+/* The value for key (Get rule); NULL when absent. */
+CF_EXPORT const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key);
+/* True when key is present; *value (when value is non-NULL) receives its value (Get rule). */
+CF_EXPORT Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key,
+                                                const void** value);
+/* Fills keys and values (each may be NULL) with count entries, in the dictionary's own order. */
+CF_EXPORT void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void** keys,
+                                            const void** values);
+CF_EXPORT Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key);
+CF_EXPORT Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void* value);
+/* Adds the entry, or replaces the value of an equal key (the stored key stays). */
+CF_EXPORT void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key,
+                                    const void* value);
+CF_EXPORT void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key);
+CF_EXPORT void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
+
+/* ---------------------------------------------------------------------------------------------
+ * Bundle information and bundles from folders.
+ *
+ * A bundle's information comes from its Info.plist, XML or binary, with values of every
+ * property-list type. An Info.plist that is missing, not a regular file, larger than 4 MiB,
+ * nested deeper than 256 levels, malformed or not a dictionary leaves the bundle without
+ * information. A string that is not valid UTF-8 is left out together with its key; a string
+ * holding a NUL is kept whole. */
+
+/* The bundle's information dictionary (Get rule; it lives as long as the bundle); NULL when the
+ * bundle has none. */
+CF_EXPORT CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 
 CF_EXTERN_C_END
 

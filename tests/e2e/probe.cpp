@@ -1,59 +1,72 @@
 // Reads back what a window shows, for the end-to-end scripts: xdotool finds and drives windows
 // but cannot see their pixels.
 //
-//   talvenor_e2e_probe label WINDOW-ID
-//
-// prints "dark=N hash=H" for the bottom 20 rows of the window (the clock's label area, under
-// the menu bar): N counts the dark (text) pixels, H fingerprints the picture so that two reads
-// can be compared. It reads no text.
+//   talvenor_e2e_probe snap WINDOW-ID SCALE [BOTTOM-ROWS]
+//     writes the window (or only its bottom rows) to standard output as a grey-scale PGM picture,
+//     each pixel blown up to SCALE x SCALE: text a few pixels high becomes big enough for OCR.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr int kLabelHeight = 20;
-
-int probeLabel(Display* display, Window window) {
+// The bottom `rows` rows of the window (all of it when it is lower), or nullptr.
+XImage* ReadBottom(Display* display, Window window, int rows) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
     std::fprintf(stderr, "window 0x%lx is not viewable\n", window);
-    return 1;
+    return nullptr;
   }
-  const int height = attributes.height < kLabelHeight ? attributes.height : kLabelHeight;
+  const int height = rows <= 0 || attributes.height < rows ? attributes.height : rows;
   XImage* image = XGetImage(display, window, 0, attributes.height - height, attributes.width,
                             height, AllPlanes, ZPixmap);
-  if (image == nullptr) {
-    std::fprintf(stderr, "cannot read window 0x%lx\n", window);
-    return 1;
+  if (image == nullptr) std::fprintf(stderr, "cannot read window 0x%lx\n", window);
+  return image;
+}
+
+unsigned Channel(unsigned long pixel, unsigned long mask) {
+  return static_cast<unsigned>((pixel & mask) >> __builtin_ctzl(mask));
+}
+
+// Luminance, 0 to 255.
+unsigned Grey(const XImage* image, unsigned long pixel) {
+  return (Channel(pixel, image->red_mask) * 299 + Channel(pixel, image->green_mask) * 587 +
+          Channel(pixel, image->blue_mask) * 114) /
+         1000;
+}
+
+int Snap(Display* display, Window window, int scale, int rows) {
+  if (scale < 1 || scale > 16) {
+    std::fprintf(stderr, "scale %d is not between 1 and 16\n", scale);
+    return 2;
   }
-  long dark = 0;
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (int y = 0; y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      const unsigned red = (pixel & image->red_mask) >> __builtin_ctzl(image->red_mask);
-      const unsigned green = (pixel & image->green_mask) >> __builtin_ctzl(image->green_mask);
-      const unsigned blue = (pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask);
-      if (red * 299 + green * 587 + blue * 114 < 100 * 1000) ++dark;
-      hash = (hash ^ (pixel & 0xffffff)) * 1099511628211ull;
+  XImage* image = ReadBottom(display, window, rows);
+  if (image == nullptr) return 1;
+  const int width = image->width * scale;
+  const int height = image->height * scale;
+  std::vector<unsigned char> out(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      out[static_cast<size_t>(y) * width + x] =
+          static_cast<unsigned char>(Grey(image, XGetPixel(image, x / scale, y / scale)));
     }
   }
   XDestroyImage(image);
-  std::printf("dark=%ld hash=%016llx\n", dark, static_cast<unsigned long long>(hash));
+  std::printf("P5\n%d %d\n255\n", width, height);
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "label") != 0) {
-    std::fprintf(stderr, "usage: %s label WINDOW-ID\n", argv[0]);
+  if ((argc != 4 && argc != 5) || std::strcmp(argv[1], "snap") != 0) {
+    std::fprintf(stderr, "usage: %s snap WINDOW-ID SCALE [BOTTOM-ROWS]\n", argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -62,7 +75,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int result = probeLabel(display, window);
+  const int result = Snap(display, window, std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 0);
   XCloseDisplay(display);
   return result;
 }

@@ -1,0 +1,152 @@
+#include <vector>
+
+#include "platform/Containers.h"
+
+struct CFPlatformArray : cfp::Object {
+  CFArrayCallBacks callBacks{};  // a copy: the caller's table may go away
+  bool isMutable = false;
+  CFIndex capacity = 0;  // 0: no limit
+  std::vector<const void*> values;
+
+  ~CFPlatformArray() {
+    if (callBacks.release == nullptr) return;
+    for (const void* value : values) callBacks.release(nullptr, value);
+  }
+
+  const void* Take(const void* value) const {
+    return callBacks.retain != nullptr ? callBacks.retain(nullptr, value) : value;
+  }
+  void Give(const void* value) const {
+    if (callBacks.release != nullptr) callBacks.release(nullptr, value);
+  }
+  bool Same(const void* a, const void* b) const {
+    return a == b || (callBacks.equal != nullptr && callBacks.equal(a, b));
+  }
+};
+
+namespace cfp {
+namespace {
+
+bool ArraysEqual(const Object* a, const Object* b) {
+  const auto* left = static_cast<const CFPlatformArray*>(a);
+  const auto* right = static_cast<const CFPlatformArray*>(b);
+  if (left->values.size() != right->values.size()) return false;
+  const ComparisonDepth depth;
+  if (depth.TooDeep()) return false;
+  for (size_t i = 0; i < left->values.size(); ++i) {
+    if (!left->Same(left->values[i], right->values[i])) return false;
+  }
+  return true;
+}
+
+// Equal arrays have equal counts; the elements are left out so that hashing never recurses.
+CFHashCode HashArray(const Object* object) {
+  return static_cast<const CFPlatformArray*>(object)->values.size();
+}
+
+std::u16string DescribeArray(const Object* object) {
+  const auto* array = static_cast<const CFPlatformArray*>(object);
+  return DescribeContainer("CFArray", object, array->isMutable, array->values.size());
+}
+
+const TypeClass kArrayClass{kArrayTypeID, "CFArray", DestroyAs<CFPlatformArray>,
+                            ArraysEqual,  HashArray, DescribeArray};
+PLATFORM_REGISTER_TYPE(kArrayClass)
+
+const CFPlatformArray* AsArray(CFArrayRef array) {
+  if (array == nullptr || array->typeID != kArrayTypeID) return nullptr;
+  return array;
+}
+
+CFPlatformArray* EditTarget(CFMutableArrayRef array) {
+  if (AsArray(array) == nullptr || !array->isMutable) return nullptr;
+  return array;
+}
+
+CFPlatformArray* NewArray(const CFArrayCallBacks* callBacks, bool isMutable, CFIndex capacity) {
+  auto* array = NewObject<CFPlatformArray>(kArrayTypeID);
+  if (callBacks != nullptr) array->callBacks = *callBacks;
+  array->isMutable = isMutable;
+  array->capacity = capacity;
+  return array;
+}
+
+bool Full(const CFPlatformArray* array) {
+  return array->capacity > 0 && static_cast<CFIndex>(array->values.size()) >= array->capacity;
+}
+
+}  // namespace
+}  // namespace cfp
+
+extern "C" {
+
+const CFArrayCallBacks kCFTypeArrayCallBacks{0, cfp::RetainObject, cfp::ReleaseObject,
+                                             CFCopyDescription, CFEqual};
+
+CFTypeID CFArrayGetTypeID(void) { return cfp::kArrayTypeID; }
+
+CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
+                         const CFArrayCallBacks* callBacks) {
+  (void)allocator;
+  if (numValues < 0 || (values == nullptr && numValues > 0)) return nullptr;
+  for (CFIndex i = 0; i < numValues; ++i) {
+    if (values[i] == nullptr) return nullptr;
+  }
+  CFPlatformArray* array = cfp::NewArray(callBacks, false, 0);
+  array->values.reserve(static_cast<size_t>(numValues));
+  for (CFIndex i = 0; i < numValues; ++i) array->values.push_back(array->Take(values[i]));
+  return array;
+}
+
+CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray) {
+  (void)allocator;
+  const CFPlatformArray* source = cfp::AsArray(theArray);
+  if (source == nullptr) return nullptr;
+  CFPlatformArray* array = cfp::NewArray(&source->callBacks, false, 0);
+  array->values.reserve(source->values.size());
+  for (const void* value : source->values) array->values.push_back(array->Take(value));
+  return array;
+}
+
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                       const CFArrayCallBacks* callBacks) {
+  (void)allocator;
+  if (capacity < 0) return nullptr;
+  return cfp::NewArray(callBacks, true, capacity);
+}
+
+CFIndex CFArrayGetCount(CFArrayRef theArray) {
+  const CFPlatformArray* array = cfp::AsArray(theArray);
+  return array != nullptr ? static_cast<CFIndex>(array->values.size()) : 0;
+}
+
+const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) {
+  const CFPlatformArray* array = cfp::AsArray(theArray);
+  if (array == nullptr || idx < 0 || idx >= static_cast<CFIndex>(array->values.size())) {
+    return nullptr;
+  }
+  return array->values[static_cast<size_t>(idx)];
+}
+
+void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) {
+  CFPlatformArray* array = cfp::EditTarget(theArray);
+  if (array == nullptr || value == nullptr || cfp::Full(array)) return;
+  array->values.push_back(array->Take(value));
+}
+
+void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value) {
+  CFPlatformArray* array = cfp::EditTarget(theArray);
+  if (array == nullptr || value == nullptr || idx < 0) return;
+  const auto count = static_cast<CFIndex>(array->values.size());
+  if (idx == count) {
+    CFArrayAppendValue(theArray, value);
+    return;
+  }
+  if (idx > count) return;
+  // The new element is taken before the old one is given back: they may be the same object.
+  const void* old = array->values[static_cast<size_t>(idx)];
+  array->values[static_cast<size_t>(idx)] = array->Take(value);
+  array->Give(old);
+}
+
+}  // extern "C"

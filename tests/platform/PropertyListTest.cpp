@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/CFPlatformTesting.h"
+#include "tests/platform/PlatformTestSupport.h"
+
+using namespace platformtest;
+using namespace std::string_literals;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A small writer of binary property lists, enough to build hostile ones by hand.
+
+std::string BigEndian(uint64_t value, int width) {
+  std::string bytes;
+  for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+  return bytes;
+}
+
+// A marker with its count: in the low bits, or as a following 4-byte integer.
+std::string Marker(int type, uint64_t count) {
+  if (count < 15) return std::string(1, static_cast<char>((type << 4) | count));
+  return std::string(1, static_cast<char>((type << 4) | 0xF)) + "\x12" + BigEndian(count, 4);
+}
+
+constexpr int kRefSize = 4;
+
+std::string Ascii(const std::string& text) { return Marker(0x5, text.size()) + text; }
+
+std::string ArrayOf(const std::vector<uint64_t>& refs) {
+  std::string bytes = Marker(0xA, refs.size());
+  for (uint64_t ref : refs) bytes += BigEndian(ref, kRefSize);
+  return bytes;
+}
+
+std::string DictionaryOf(const std::vector<uint64_t>& keys, const std::vector<uint64_t>& values) {
+  std::string bytes = Marker(0xD, keys.size());
+  for (uint64_t ref : keys) bytes += BigEndian(ref, kRefSize);
+  for (uint64_t ref : values) bytes += BigEndian(ref, kRefSize);
+  return bytes;
+}
+
+std::string BinaryPlist(const std::vector<std::string>& objects, uint64_t root = 0) {
+  std::string bytes = "bplist00";
+  std::vector<uint64_t> offsets;
+  for (const std::string& object : objects) {
+    offsets.push_back(bytes.size());
+    bytes += object;
+  }
+  const uint64_t table = bytes.size();
+  for (uint64_t offset : offsets) bytes += BigEndian(offset, 4);
+  bytes += std::string(6, '\0') + "\x04" + static_cast<char>(kRefSize);
+  bytes += BigEndian(objects.size(), 8) + BigEndian(root, 8) + BigEndian(table, 8);
+  return bytes;
+}
+
+// `levels` arrays, each holding the next; the innermost is empty.
+std::string NestedBinaryArrays(uint64_t levels) {
+  std::vector<std::string> objects;
+  for (uint64_t i = 0; i + 1 < levels; ++i) objects.push_back(ArrayOf({i + 1}));
+  objects.push_back(ArrayOf({}));
+  return BinaryPlist(objects);
+}
+
+std::string NestedXmlArrays(int levels) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+  for (int i = 0; i < levels; ++i) xml += "<array>";
+  for (int i = 0; i < levels; ++i) xml += "</array>";
+  return xml + "</plist>";
+}
+
+std::string Xml(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+}
+
+Owned<CFTypeRef> Read(const std::string& bytes) {
+  return Adopt(CFPlatformTestCreatePropertyList(bytes.data(), static_cast<CFIndex>(bytes.size())));
+}
+
+CFIndex Depth(CFTypeRef list) {
+  CFIndex depth = 0;
+  while (CFGetTypeID(list) == CFArrayGetTypeID()) {
+    ++depth;
+    list = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(list), 0);
+  }
+  return depth;
+}
+
+class PlatformPropertyList : public ::testing::Test {
+ protected:
+  void SetUp() override { liveBefore_ = CFPlatformTestLiveObjectCount(); }
+  void TearDown() override { EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore_); }
+
+ private:
+  CFIndex liveBefore_ = 0;
+};
+
+struct RefusedCase {
+  const char* name;
+  std::string bytes;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PlatformPropertyListRefused : public PlatformPropertyList,
+                                    public ::testing::WithParamInterface<RefusedCase> {};
+
+// Each of these once crashed a reader, hung it, or would have; all are refused whole.
+TEST_P(PlatformPropertyListRefused, GivesNothingAndNeverCrashes) {
+  EXPECT_EQ(Read(GetParam().bytes), nullptr);
+}
+
+std::string SharedBlowUp() {
+  // 64 arrays, each holding the next twice: a tree of 2^64 nodes from a few hundred bytes.
+  std::vector<std::string> objects;
+  for (uint64_t i = 0; i < 63; ++i) objects.push_back(ArrayOf({i + 1, i + 1}));
+  objects.push_back(ArrayOf({}));
+  return BinaryPlist(objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileInput, PlatformPropertyListRefused,
+    ::testing::Values(
+        RefusedCase{"BinaryNested100000", NestedBinaryArrays(100000)},
+        RefusedCase{"BinaryNested300", NestedBinaryArrays(300)},
+        RefusedCase{"XmlNested100000", NestedXmlArrays(100000)},
+        RefusedCase{"XmlNested300", NestedXmlArrays(300)},
+        RefusedCase{"BinaryCycle", BinaryPlist({ArrayOf({0})})},
+        RefusedCase{"BinarySharedBlowUp", SharedBlowUp()},
+        RefusedCase{"BinaryKeyWithNul",
+                    BinaryPlist({DictionaryOf({1}, {2}), Ascii("a\0b"s), Ascii("value")})},
+        // The library would cut these strings at the NUL: refused rather than read cut.
+        RefusedCase{"BinaryStringWithNul", BinaryPlist({ArrayOf({1}), Ascii("a\0b"s)})},
+        RefusedCase{"XmlWithNul", Xml("<dict><key>a\0b</key><string>x</string></dict>"s)},
+        RefusedCase{"BinaryRefPastTable", BinaryPlist({ArrayOf({7})})},
+        RefusedCase{"BinaryTruncated", NestedBinaryArrays(3).substr(0, 30)},
+        RefusedCase{"Empty", ""}, RefusedCase{"Json", "{\"a\": [1, 2]}"},
+        RefusedCase{"Garbage", "\x01\x02\x03 not a property list"},
+        RefusedCase{"XmlUnclosedTag", "<plist><dict"},
+        RefusedCase{"TooLarge", std::string(4 * 1024 * 1024, ' ') + Xml("<string>x</string>")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlatformPropertyList, NestingWithinTheLimitIsRead) {
+  EXPECT_EQ(Depth(Read(NestedBinaryArrays(200)).get()), 200);
+  // The XML's own <plist> element counts as one level.
+  EXPECT_EQ(Depth(Read(NestedXmlArrays(200)).get()), 200);
+}
+
+TEST_F(PlatformPropertyList, DuplicateKeysKeepOneValueAndLoseNothing) {
+  auto list = Read(
+      Xml("<dict><key>a</key><string>first</string><key>a</key><string>second</string></dict>"));
+  ASSERT_EQ(CFGetTypeID(list.get()), CFDictionaryGetTypeID());
+  auto dictionary = static_cast<CFDictionaryRef>(list.get());
+  EXPECT_EQ(CFDictionaryGetCount(dictionary), 1);
+  const std::string value =
+      Utf8Of(static_cast<CFStringRef>(CFDictionaryGetValue(dictionary, CFSTR("a"))));
+  EXPECT_TRUE(value == "first" || value == "second") << value;
+}
+
+TEST_F(PlatformPropertyList, InvalidUtf8KeysAreLeftOutNotMerged) {
+  const std::string binary = BinaryPlist(
+      {DictionaryOf({1, 2, 3}, {4, 4, 4}), Ascii("\xff"), Ascii("\xfe"), Ascii("ok"), Ascii("v")});
+  auto list = Read(binary);
+  ASSERT_EQ(CFGetTypeID(list.get()), CFDictionaryGetTypeID());
+  auto dictionary = static_cast<CFDictionaryRef>(list.get());
+  EXPECT_EQ(CFDictionaryGetCount(dictionary), 1);
+  EXPECT_NE(CFDictionaryGetValue(dictionary, CFSTR("ok")), nullptr);
+}
+
+TEST_F(PlatformPropertyList, XmlAndBinaryGiveNestedContainers) {
+  auto xml =
+      Read(Xml("<dict><key>list</key><array><string>x</string><dict/></array>"
+               "<key>name</key><string>Tälvenor</string></dict>"));
+  auto binary =
+      Read(BinaryPlist({DictionaryOf({1, 2}, {3, 4}), Ascii("list"), Ascii("name"), ArrayOf({5, 6}),
+                        "\x68\x00\x54\x00\xe4\x00l\x00v\x00"
+                        "e\x00n\x00o\x00r"s,
+                        Ascii("x"), DictionaryOf({}, {})}));
+  ASSERT_NE(xml, nullptr);
+  ASSERT_NE(binary, nullptr);
+  auto array = static_cast<CFArrayRef>(
+      CFDictionaryGetValue(static_cast<CFDictionaryRef>(xml.get()), CFSTR("list")));
+  ASSERT_EQ(CFGetTypeID(array), CFArrayGetTypeID());
+  EXPECT_EQ(CFGetTypeID(CFArrayGetValueAtIndex(array, 1)), CFDictionaryGetTypeID());
+  EXPECT_TRUE(CFEqual(xml.get(), binary.get()));
+}
+
+TEST_F(PlatformPropertyList, OnlyRegularFilesAreOpened) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("plist-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string fifo = (folder / "fifo.plist").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Nobody writes to the FIFO: a blocking open would never return.
+  EXPECT_EQ(CFPlatformTestCreatePropertyListFromFile(fifo.c_str()), nullptr);
+  EXPECT_EQ(CFPlatformTestCreatePropertyListFromFile(folder.c_str()), nullptr);
+  EXPECT_EQ(CFPlatformTestCreatePropertyListFromFile((folder / "missing").c_str()), nullptr);
+  const std::string file = (folder / "Info.plist").string();
+  std::ofstream(file) << Xml("<dict><key>k</key><string>v</string></dict>");
+  auto list = Adopt(CFPlatformTestCreatePropertyListFromFile(file.c_str()));
+  EXPECT_EQ(CFGetTypeID(list.get()), CFDictionaryGetTypeID());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
