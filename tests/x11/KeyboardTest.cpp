@@ -82,6 +82,9 @@ TEST_F(XKeyboardTest, SeesKeysHeldWhileAnotherApplicationHasTheFocus) {
 }
 
 TEST_F(XKeyboardTest, AskingSendsNoRequestToTheServer) {
+#if !defined(TALVENOR_HAVE_XINPUT)
+  GTEST_SKIP() << "built without XInput 2: the keyboard is asked of the server each time";
+#endif
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   ASSERT_NE(x11, nullptr);
   Display* display = x11->display();
