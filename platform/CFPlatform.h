@@ -430,7 +430,7 @@ CF_EXPORT CFTypeID CFURLGetTypeID(void);
 
 /* A URL from its text, a reference resolved against baseURL when the text has no scheme. NULL
  * when the text is not a valid URL reference (RFC 3986: ASCII only, with characters outside
- * the grammar percent-escaped) or baseURL is not a URL. Create rule. */
+ * the grammar percent-escaped), is longer than 8 MiB, or baseURL is not a URL. Create rule. */
 CF_EXPORT CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString,
                                          CFURLRef baseURL);
 /* A file URL for a path in the POSIX style (kCFURLPOSIXPathStyle) or the HFS style
