@@ -226,6 +226,7 @@ void Stop(Program& p) {
 
 struct Sample {
   double cpuSeconds = 0;
+  double ownCpuSeconds = 0;
   long wakeups = 0;
   long lastPid = -1;
   double rssMiB = 0;
@@ -252,6 +253,16 @@ double CpuSeconds(const Program& p) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The program's own threads, without its children: the run time the scheduler keeps, in ns.
+double OwnCpuSeconds(const Program& p) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(p.pid) + "/task", ec)) {
+    total += std::atof(ReadFile(task.path().string() + "/schedstat").c_str()) / 1e9;
+  }
+  return total;
+}
+
 long Wakeups(const Program& p) {
   long total = 0;
   std::error_code ec;
@@ -272,7 +283,9 @@ double RssMiB(const Program& p) {
   return 0;
 }
 
-Sample Take(Program& p) { return Sample{CpuSeconds(p), Wakeups(p), LastPid(p), RssMiB(p)}; }
+Sample Take(Program& p) {
+  return Sample{CpuSeconds(p), OwnCpuSeconds(p), Wakeups(p), LastPid(p), RssMiB(p)};
+}
 
 // ---- first paint: from the start to the first pixel of the program's window that is not the
 // black of the bare screen (Qt windows have no background of their own before they paint).
@@ -433,12 +446,13 @@ int main(int argc, char** argv) {
   waitpid(server.pid, nullptr, 0);
 
   struct Row {
-    double cpu, wakeups, children, rss, paint;
+    double cpu, ownCpu, wakeups, children, rss, paint;
   };
   std::vector<Row> rows;
   for (size_t i = 0; i < programs.size(); ++i) {
     Row r;
     r.cpu = 100.0 * (after[i].cpuSeconds - before[i].cpuSeconds) / span;
+    r.ownCpu = 100.0 * (after[i].ownCpuSeconds - before[i].ownCpuSeconds) / span;
     r.wakeups = static_cast<double>(after[i].wakeups - before[i].wakeups) / span;
     r.children = before[i].lastPid < 0 || after[i].lastPid < 0
                      ? -1
@@ -460,6 +474,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
   };
   line("CPU, % of one core, with children", &Row::cpu, "%.3f%%");
+  line("  of which its own threads", &Row::ownCpu, "%.3f%%");
   line("wakeups per second", &Row::wakeups, "%.2f");
   line("children started per minute", &Row::children, "%.1f");
   line("RSS, MiB", &Row::rss, "%.1f");
