@@ -411,6 +411,9 @@ CF_EXPORT void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const
  * missing, belongs to another library, or is hidden by the test control interface. Every call
  * counts as one lookup of that name. */
 CF_EXPORT void* CFPlatformResolveSymbol(const char* name);
+/* The same for the functions of this interface only: NULL for a data symbol and for the test
+ * controls (CFPlatformTesting.h). Counted and hidden alike. */
+CF_EXPORT void* CFPlatformResolveFunction(const char* name);
 
 
 /* ---------------------------------------------------------------------------------------------
