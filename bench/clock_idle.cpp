@@ -41,7 +41,7 @@ namespace {
 struct Options {
   int seconds = 60;
   int warmup = 5;
-  int paints = 5;
+  int paints = 9;
   std::string bin;
 };
 
