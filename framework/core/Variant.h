@@ -70,6 +70,8 @@ class Variant {
   // Same kind group and value: numbers compare by value across their kinds, objects by
   // identity, strings by text.
   friend bool operator==(const Variant& a, const Variant& b);
+  // A hash consistent with ==, for Variants used as keys.
+  size_t Hash() const;
 
  private:
   struct Object {
