@@ -1,5 +1,14 @@
 #include "corefoundation/CFType.h"
 
+#include <array>
+
+#include "corefoundation/CFArray.h"
+#include "corefoundation/CFBundle.h"
+#include "corefoundation/CFDictionary.h"
+#include "corefoundation/CFMutableArray.h"
+#include "corefoundation/CFMutableDictionary.h"
+#include "corefoundation/CFMutableString.h"
+#include "corefoundation/CFString.h"
 #include "corefoundation/PlatformBinding.h"
 #include "framework/core/CFStringRef.h"
 #include "framework/core/Exceptions.h"
@@ -124,6 +133,61 @@ void CFType::Retain(CFTypeRef ref) {
 fw::String CFType::TypeDescription(CFTypeID id) {
   if (TypeValue(id) == 0) return fw::String();
   return fw::StringFromCFString(fw::CFStringRef::Adopt(CFCopyTypeIDDescription(TypeValue(id))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The object factory
+
+namespace {
+
+// The wrapper chosen for a claimed type: made bare, it takes over the retain the factory holds
+// through Constructor(ref, true), whose type check passes since the type chose the class.
+template <class Immutable, class Mutable = Immutable>
+std::shared_ptr<CFType> Wrap(CFTypeRef ref, bool asMutable) {
+  if (asMutable) return Mutable::New(ref, true);
+  return Immutable::New(ref, true);
+}
+
+struct FactoryEntry {
+  CFTypeID (*classID)();
+  std::shared_ptr<CFType> (*make)(CFTypeRef ref, int32_t mutability);
+};
+
+// The classes in the order they are tried; each ClassID is first computed when reached.
+const std::array kFactoryTable{
+    FactoryEntry{CFArray::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFArray, CFMutableArray>(ref, mutability != 0);
+                 }},
+    FactoryEntry{CFBundle::ClassID,
+                 [](CFTypeRef ref, int32_t) { return Wrap<CFBundle>(ref, false); }},
+    FactoryEntry{CFDictionary::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFDictionary, CFMutableDictionary>(ref, mutability != 0);
+                 }},
+    FactoryEntry{CFString::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFString, CFMutableString>(ref, mutability == 2);
+                 }},
+};
+
+}  // namespace
+
+std::shared_ptr<CFType> CFType::NewObject(CFTypeRef ref, bool hasOwnership, int32_t mutability) {
+  std::shared_ptr<CFType> object(new CFType());
+  if (!ref) return object;
+  if (!hasOwnership) Retain(ref);
+  // From here the call holds exactly one retain of ref, which the result takes over.
+  const CFTypeID type(CFGetTypeID(ref));
+  for (const FactoryEntry& entry : kFactoryTable) {
+    if (entry.classID() == type) return entry.make(ref, mutability);
+  }
+  object->AdoptNoVerify(ref, true);
+  return object;
+}
+
+std::shared_ptr<CFType> CFType::FromHandle(intptr_t handle) {
+  return NewObject(reinterpret_cast<CFTypeRef>(handle), false, 0);
 }
 
 }  // namespace CoreFoundation

@@ -1,0 +1,120 @@
+#include <functional>
+#include <memory>
+#include <typeindex>
+
+#include "LayerTest.h"
+#include "corefoundation/CoreFoundation.h"
+
+namespace {
+
+using namespace CoreFoundation;
+
+// A platform object made for one case; the test gives back its retain.
+using Maker = std::function<CFTypeRef()>;
+
+struct FactoryCase {
+  const char* name;
+  Maker make;
+  int32_t mutability;
+  std::type_index expected;
+  friend void PrintTo(const FactoryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+CFTypeRef MutableArray() { return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks); }
+CFTypeRef MutableDictionary() {
+  return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                   &kCFTypeDictionaryValueCallBacks);
+}
+CFTypeRef Text() { return CFStringCreateMutable(nullptr, 0); }
+CFTypeRef Carbon() { return CFRetain(CFBundleGetBundleWithIdentifier(CFSTR("com.apple.Carbon"))); }
+
+class Factory : public LayerTest, public ::testing::WithParamInterface<FactoryCase> {};
+
+// The wrapper's class follows the platform type and the mutability asked for, and it holds one
+// retain of its own of the reference.
+TEST_P(Factory, ChoosesTheClassByTypeAndMutability) {
+  const FactoryCase& c = GetParam();
+  const CFTypeRef ref = c.make();
+  const CFIndex before = CFGetRetainCount(ref);
+  {
+    std::shared_ptr<CFType> object = CFType::NewObject(ref, false, c.mutability);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(std::type_index(typeid(*object)), c.expected);
+    EXPECT_EQ(object->Reference(), ref);
+    EXPECT_EQ(CFGetRetainCount(ref), before + 1);
+  }
+  EXPECT_EQ(CFGetRetainCount(ref), before);
+  CFRelease(ref);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, Factory,
+    ::testing::Values(FactoryCase{"Array0", MutableArray, 0, typeid(CFArray)},
+                      FactoryCase{"Array1", MutableArray, 1, typeid(CFMutableArray)},
+                      FactoryCase{"Array2", MutableArray, 2, typeid(CFMutableArray)},
+                      FactoryCase{"Array7", MutableArray, 7, typeid(CFMutableArray)},
+                      FactoryCase{"Dictionary0", MutableDictionary, 0, typeid(CFDictionary)},
+                      FactoryCase{"Dictionary1", MutableDictionary, 1, typeid(CFMutableDictionary)},
+                      FactoryCase{"Dictionary2", MutableDictionary, 2, typeid(CFMutableDictionary)},
+                      FactoryCase{"String0", Text, 0, typeid(CFString)},
+                      FactoryCase{"String1", Text, 1, typeid(CFString)},
+                      FactoryCase{"String2", Text, 2, typeid(CFMutableString)},
+                      FactoryCase{"Bundle", Carbon, 2, typeid(CFBundle)},
+                      // A locale has no class of its own: a plain CFType holds it.
+                      FactoryCase{"Unclaimed", [] { return CFTypeRef(CFLocaleCopyCurrent()); }, 2,
+                                  typeid(CFType)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Factories : public LayerTest {};
+
+TEST_F(Factories, OwnedReferenceIsTakenOver) {
+  const CFTypeRef text = Text();
+  CFRetain(text);
+  const CFIndex before = CFGetRetainCount(text);
+  {
+    auto object = CFType::NewObject(text, true, 0);
+    EXPECT_EQ(CFGetRetainCount(text), before);
+  }
+  EXPECT_EQ(CFGetRetainCount(text), before - 1);
+  CFRelease(text);
+}
+
+TEST_F(Factories, NullGivesPlainWrapperWithoutPlatformCalls) {
+  Hide({"CFRetain"});
+  for (int32_t mutability : {0, 1, 2}) {
+    auto object = CFType::NewObject(nullptr, false, mutability);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(std::type_index(typeid(*object)), std::type_index(typeid(CFType)));
+    EXPECT_TRUE(object->IsNULL());
+  }
+  EXPECT_TRUE(CFType::FromHandle(0)->IsNULL());
+}
+
+TEST_F(Factories, UnclaimedTypeKeepsItsTypeAndGivesNil) {
+  const CFTypeRef locale = CFLocaleCopyCurrent();
+  auto object = CFType::NewObject(locale, true, 0);
+  EXPECT_EQ(object->TypeID(), CoreFoundation::CFTypeID(CFLocaleGetTypeID()));
+  EXPECT_TRUE(object->VariantValue().IsNull());
+}
+
+TEST_F(Factories, FromHandleTakesAPointerSizedReference) {
+  fw::CFStringRef text = PlatformString("handle");
+  const CFIndex before = CFGetRetainCount(text.Get());
+  const auto handle = reinterpret_cast<intptr_t>(text.Get());
+  {
+    auto object = CFType::FromHandle(handle);
+    EXPECT_EQ(std::type_index(typeid(*object)), std::type_index(typeid(CFString)));
+    EXPECT_EQ(CFGetRetainCount(text.Get()), before + 1);
+  }
+  EXPECT_EQ(CFGetRetainCount(text.Get()), before);
+}
+
+TEST_F(Factories, MissingRetainRaisesBeforeAnythingIsMade) {
+  fw::CFStringRef text = PlatformString("x");
+  const CFIndex before = CFGetRetainCount(text.Get());
+  Hide({"CFRetain"});
+  EXPECT_THROW(CFType::NewObject(text.Get(), false, 0), fw::FunctionNotFoundException);
+  EXPECT_EQ(CFGetRetainCount(text.Get()), before);
+}
+
+}  // namespace
