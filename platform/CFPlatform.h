@@ -291,12 +291,184 @@ CF_EXPORT const CFTimeInterval kCFAbsoluteTimeIntervalSince1904;
 CF_EXPORT const CFTimeInterval kCFAbsoluteTimeIntervalSince1970;
 
 /* ---------------------------------------------------------------------------------------------
+ * Booleans and null. The platform has exactly one true object, one false object and one null
+ * object, all permanent: every Boolean any function hands out is kCFBooleanTrue or
+ * kCFBooleanFalse, so Booleans may be told apart by identity. The constants are pointer
+ * variables (data symbols of the Carbon bundle holding the reference). */
+
+typedef const struct CFPlatformBoolean* CFBooleanRef;
+typedef const struct CFPlatformNull* CFNullRef;
+
+CF_EXPORT const CFBooleanRef kCFBooleanTrue;
+CF_EXPORT const CFBooleanRef kCFBooleanFalse;
+CF_EXPORT const CFNullRef kCFNull;
+
+CF_EXPORT CFTypeID CFBooleanGetTypeID(void);
+/* False for kCFBooleanFalse, NULL and anything that is not a Boolean. */
+CF_EXPORT Boolean CFBooleanGetValue(CFBooleanRef boolean);
+CF_EXPORT CFTypeID CFNullGetTypeID(void);
+
+/* ---------------------------------------------------------------------------------------------
+ * Numbers: a signed integer of up to 64 bits or a double, with the type code it was made with,
+ * which CFNumberGetType reports. */
+
+typedef const struct CFPlatformNumber* CFNumberRef;
+typedef CFIndex CFNumberType;
+
+enum {
+  kCFNumberSInt8Type = 1,
+  kCFNumberSInt16Type = 2,
+  kCFNumberSInt32Type = 3,
+  kCFNumberSInt64Type = 4,
+  kCFNumberFloat32Type = 5,
+  kCFNumberFloat64Type = 6,
+  kCFNumberCharType = 7,       /* signed char, 1 byte */
+  kCFNumberShortType = 8,      /* 2 bytes */
+  kCFNumberIntType = 9,        /* 4 bytes */
+  kCFNumberLongType = 10,      /* 8 bytes here */
+  kCFNumberLongLongType = 11,  /* 8 bytes */
+  kCFNumberFloatType = 12,     /* 4 bytes */
+  kCFNumberDoubleType = 13,    /* 8 bytes */
+  kCFNumberCFIndexType = 14,   /* 8 bytes here */
+  kCFNumberNSIntegerType = 15, /* 8 bytes here */
+  kCFNumberCGFloatType = 16,   /* a double here */
+  kCFNumberMaxType = 16
+};
+
+/* Permanent numbers of type kCFNumberFloat64Type. */
+CF_EXPORT const CFNumberRef kCFNumberNaN;
+CF_EXPORT const CFNumberRef kCFNumberNegativeInfinity;
+CF_EXPORT const CFNumberRef kCFNumberPositiveInfinity;
+
+CF_EXPORT CFTypeID CFNumberGetTypeID(void);
+/* Reads a value of theType at valuePtr. NULL for a NULL valuePtr or a type code outside 1 to 16. */
+CF_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType,
+                                     const void* valuePtr);
+/* The type code the number was made with; 0 for NULL. */
+CF_EXPORT CFNumberType CFNumberGetType(CFNumberRef number);
+/* The size in bytes of the number's own type; 0 for NULL. */
+CF_EXPORT CFIndex CFNumberGetByteSize(CFNumberRef number);
+CF_EXPORT Boolean CFNumberIsFloatType(CFNumberRef number);
+/* Stores the number, converted to theType, at valuePtr. Returns false when the conversion
+ * loses value or range; it still stores the nearest it can: a fraction cut toward zero, a value
+ * outside theType's range clamped to that range's nearer end, NaN read as an integer as 0.
+ * Stores nothing (and returns false) for NULL, a NULL valuePtr or an unknown type code. */
+CF_EXPORT Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
+/* Orders by value across types; NaN sorts below every other value and equals NaN. */
+CF_EXPORT CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber,
+                                             void* context);
+
+/* ---------------------------------------------------------------------------------------------
+ * Dates: one point in time, in seconds since the reference date 2001-01-01 00:00:00 GMT. */
+
+typedef const struct CFPlatformDate* CFDateRef;
+
+CF_EXPORT CFTypeID CFDateGetTypeID(void);
+CF_EXPORT CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at);
+/* 0.0 for NULL. */
+CF_EXPORT CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef theDate);
+/* The current time from the system clock. */
+CF_EXPORT CFAbsoluteTime CFAbsoluteTimeGetCurrent(void);
+
+/* ---------------------------------------------------------------------------------------------
+ * Data: byte buffers, immutable or mutable. A mutable buffer made with a non-zero capacity never
+ * holds more than that many bytes: an edit that would exceed it is refused as a whole. Every
+ * range must lie inside the data (location and length not negative, location + length at most
+ * the length): one that does not is refused, and nothing outside the data is read or written.
+ * The edits are defined on mutable data only; on immutable data (or NULL) they do nothing. */
+
+typedef const struct CFPlatformData* CFDataRef;
+typedef struct CFPlatformData* CFMutableDataRef;
+
+CF_EXPORT CFTypeID CFDataGetTypeID(void);
+/* A copy of length bytes at bytes. NULL for a negative length, or NULL bytes with a length. */
+CF_EXPORT CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length);
+/* capacity 0: no limit. NULL for a negative capacity. */
+CF_EXPORT CFMutableDataRef CFDataCreateMutable(CFAllocatorRef allocator, CFIndex capacity);
+/* A mutable copy; NULL for NULL data or data longer than a non-zero capacity. */
+CF_EXPORT CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
+                                                   CFDataRef theData);
+/* 0 for NULL. */
+CF_EXPORT CFIndex CFDataGetLength(CFDataRef theData);
+/* The bytes, valid until the data changes; NULL for NULL. */
+CF_EXPORT const UInt8* CFDataGetBytePtr(CFDataRef theData);
+/* The bytes of mutable data, valid until its length changes; NULL for immutable data. */
+CF_EXPORT UInt8* CFDataGetMutableBytePtr(CFMutableDataRef theData);
+/* Copies the bytes of range into buffer; nothing for a range outside the data. */
+CF_EXPORT void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer);
+/* Appends length bytes read at bytes (which may lie in the data itself). */
+CF_EXPORT void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex length);
+CF_EXPORT void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range);
+/* Puts newLength bytes read at newBytes in the place of range; the data grows or shrinks by
+ * newLength - range.length. */
+CF_EXPORT void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* newBytes,
+                                  CFIndex newLength);
+
+/* ---------------------------------------------------------------------------------------------
  * By-name resolution */
 
 /* The address of an exported function or data symbol of this library; NULL when the name is
  * missing, belongs to another library, or is hidden by the test control interface. Every call
  * counts as one lookup of that name. */
 CF_EXPORT void* CFPlatformResolveSymbol(const char* name);
+
+
+/* ---------------------------------------------------------------------------------------------
+ * URLs (RFC 3986). A URL is its text, as given, and an optional base URL against which that
+ * text is a reference; absolute text keeps no base. Parts are read from the URL's own text,
+ * except the scheme, the net location and its parts, and the port, which a reference without
+ * them takes from its base. A URL that cannot be decomposed (its text after the scheme does not
+ * start with "/", as in "mailto:" and "urn:" URLs) has only a scheme. Every function refuses
+ * NULL and references of other types with NULL, false or -1. */
+
+typedef const struct CFPlatformURL* CFURLRef;
+
+typedef CFIndex CFURLPathStyle;
+enum { kCFURLPOSIXPathStyle = 0, kCFURLHFSPathStyle = 1, kCFURLWindowsPathStyle = 2 };
+
+CF_EXPORT CFTypeID CFURLGetTypeID(void);
+
+/* A URL from its text, a reference resolved against baseURL when the text has no scheme. NULL
+ * when the text is not a valid URL reference (RFC 3986: ASCII only, with characters outside
+ * the grammar percent-escaped) or baseURL is not a URL. Create rule. */
+CF_EXPORT CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString,
+                                         CFURLRef baseURL);
+/* A file URL for a path in the POSIX style (kCFURLPOSIXPathStyle) or the HFS style
+ * (kCFURLHFSPathStyle: "Volume:Folder:File"; the volume is the root of the file system, a
+ * leading ":" makes the path relative). Each path segment is percent-escaped; isDirectory adds
+ * the trailing slash. A relative path gives a reference against the current working folder.
+ * NULL for an empty path, one holding a zero character, or another style. Create rule. */
+CF_EXPORT CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
+                                                 CFURLPathStyle pathStyle, Boolean isDirectory);
+/* The URL resolved against its base (RFC 3986 section 5), as a URL without base. A URL without
+ * base gives itself, retained. NULL when the base chain ends in a URL without scheme. Create
+ * rule. */
+CF_EXPORT CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL);
+/* The URL's own text (relative to its base when it has one). Get rule. */
+CF_EXPORT CFStringRef CFURLGetString(CFURLRef anURL);
+/* The base URL; NULL when there is none. Get rule. */
+CF_EXPORT CFURLRef CFURLGetBaseURL(CFURLRef anURL);
+CF_EXPORT Boolean CFURLCanBeDecomposed(CFURLRef anURL);
+/* The port; -1 when there is none (or it is empty or out of range). */
+CF_EXPORT SInt32 CFURLGetPortNumber(CFURLRef anURL);
+/* The parts, each NULL when the URL lacks it. Host name, user name and password come with their
+ * escapes decoded (NULL when they do not decode to UTF-8); the net location and the scheme as
+ * they stand. The query string comes without its "?": charactersToLeaveEscaped NULL leaves
+ * every escape as it stands, otherwise escapes of the characters it holds stay and the others
+ * are decoded. Create rule. */
+CF_EXPORT CFStringRef CFURLCopyHostName(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyNetLocation(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyPassword(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyQueryString(CFURLRef anURL, CFStringRef charactersToLeaveEscaped);
+CF_EXPORT CFStringRef CFURLCopyScheme(CFURLRef anURL);
+CF_EXPORT CFStringRef CFURLCopyUserName(CFURLRef anURL);
+/* The file-system path of a "file:" URL (or of a reference without scheme or net location), its
+ * escapes decoded, without a trailing slash (the root excepted), NUL-terminated in buffer.
+ * resolveAgainstBase: the path of the absolute URL, else of the URL's own text. False (and an
+ * empty buffer when maxBufLen > 0) when the URL has no such path, an escape stands for a zero
+ * byte or a slash, or the path and its terminator do not fit in maxBufLen bytes. */
+CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase,
+                                                   UInt8* buffer, CFIndex maxBufLen);
 
 /* ---------------------------------------------------------------------------------------------
  * Arrays and dictionaries.

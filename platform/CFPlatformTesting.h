@@ -4,8 +4,8 @@
  * bundles' symbol lookups, as if this library did not export it. Linked calls are unaffected.
  *
  * Live objects: every object the platform allocates counts until it is freed, except permanent
- * ones (bundles, constant strings, the system locale, and later the Boolean, null and special
- * number objects).
+ * ones (bundles, constant strings, the system locale, the Boolean and null objects and the
+ * special numbers).
  *
  * Double release: a release of an already freed object cannot be seen once its memory is
  * reused. With quarantine on, freed objects are finalised but their memory is kept, so a later
@@ -50,6 +50,10 @@ CF_EXPORT void CFPlatformTestSetMainBundleAbsent(Boolean absent);
 CF_EXPORT CFTypeRef CFPlatformTestCreatePropertyList(const void* bytes, CFIndex size);
 /* The same reader over a file, as a bundle opens its Info.plist. */
 CF_EXPORT CFTypeRef CFPlatformTestCreatePropertyListFromFile(const char* path);
+
+/* Character sets are converted this many bytes at a time, so that a test sees the seams between
+ * the pieces of a long text without building one (0: the normal size). */
+CF_EXPORT void CFPlatformTestSetDecodePieceBytes(CFIndex bytes);
 
 CF_EXTERN_C_END
 

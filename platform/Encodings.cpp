@@ -6,10 +6,14 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
+#include <new>
 #include <vector>
 
+#include "platform/CFPlatformTesting.h"
 #include "platform/Runtime.h"
 
 namespace cfp {
@@ -52,19 +56,41 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
+// How many bytes one call of the converter takes. ICU measures its buffers in 32-bit counts, so
+// long input goes through in pieces; tests make the pieces small to see their seams.
+std::atomic<CFIndex> decodePieceBytes{kDecodePieceBytes};
+
+// ICU refuses a buffer of more than 2^30 units or bytes in one call.
+constexpr size_t kConverterSpan = size_t{1} << 30;
+
 std::optional<std::u16string> DecodeCharset(const char* name, const UInt8* bytes, CFIndex count) {
   if (count == 0) return std::u16string();
-  if (count > std::numeric_limits<int32_t>::max()) return std::nullopt;
   ConverterPtr converter(OpenStrictConverter(name));
   if (!converter) return std::nullopt;
-  // An 8-bit character set never yields more than two code units per byte.
-  std::u16string text(static_cast<size_t>(count) * 2, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length =
-      ucnv_toUChars(converter.get(), text.data(), static_cast<int32_t>(text.size()),
-                    reinterpret_cast<const char*>(bytes), static_cast<int32_t>(count), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  text.resize(static_cast<size_t>(length));
+  const CFIndex piece = std::max<CFIndex>(decodePieceBytes.load(std::memory_order_relaxed), 1);
+  // Each byte of these character sets is one character of the 16-bit range; the text grows
+  // should a converter ever give more.
+  std::u16string text(static_cast<size_t>(count), u'\0');
+  size_t written = 0;
+  const char* source = reinterpret_cast<const char*>(bytes);
+  const char* const sourceEnd = source + count;
+  for (;;) {
+    if (written == text.size()) {
+      if (text.size() >= kMaxStringLength) return std::nullopt;
+      text.resize(std::min<size_t>(text.size() * 2, kMaxStringLength));
+    }
+    const bool last = sourceEnd - source <= piece;
+    const char* pieceEnd = last ? sourceEnd : source + piece;
+    UChar* target = text.data() + written;
+    UChar* targetEnd = target + std::min(text.size() - written, kConverterSpan);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter.get(), &target, targetEnd, &source, pieceEnd, nullptr, last, &status);
+    written = static_cast<size_t>(target - text.data());
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) return std::nullopt;
+    if (last && source == sourceEnd) break;
+  }
+  text.resize(written);
   return text;
 }
 
@@ -157,6 +183,31 @@ void PutUnit16(char16_t unit, bool bigEndian, UInt8* out) {
   out[bigEndian ? 1 : 0] = static_cast<UInt8>(unit & 0xFF);
 }
 
+std::optional<std::u16string> DecodeAs(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
+                                       bool isExternalRepresentation) {
+  switch (encoding) {
+    case kCFStringEncodingUTF8:
+      return DecodeUtf8(bytes, count, isExternalRepresentation);
+    case kCFStringEncodingUTF16:
+      return DecodeUtf16(bytes, count, !kHostIsLittleEndian, true);
+    case kCFStringEncodingUTF16BE:
+      return DecodeUtf16(bytes, count, true, false);
+    case kCFStringEncodingUTF16LE:
+      return DecodeUtf16(bytes, count, false, false);
+    case kCFStringEncodingUTF32:
+      return DecodeUtf32(bytes, count, !kHostIsLittleEndian, true);
+    case kCFStringEncodingUTF32BE:
+      return DecodeUtf32(bytes, count, true, false);
+    case kCFStringEncodingUTF32LE:
+      return DecodeUtf32(bytes, count, false, false);
+    default: {
+      const char* name = CharsetName(encoding);
+      if (name == nullptr) return std::nullopt;
+      return DecodeCharset(name, bytes, count);
+    }
+  }
+}
+
 }  // namespace
 
 bool IsSupportedEncoding(CFStringEncoding encoding) { return MaxBytesPerUnit(encoding) != 0; }
@@ -181,27 +232,18 @@ CFIndex MaxBytesPerUnit(CFStringEncoding encoding) {
 std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
                                      bool isExternalRepresentation) {
   if (count < 0 || (bytes == nullptr && count > 0)) return std::nullopt;
-  switch (encoding) {
-    case kCFStringEncodingUTF8:
-      return DecodeUtf8(bytes, count, isExternalRepresentation);
-    case kCFStringEncodingUTF16:
-      return DecodeUtf16(bytes, count, !kHostIsLittleEndian, true);
-    case kCFStringEncodingUTF16BE:
-      return DecodeUtf16(bytes, count, true, false);
-    case kCFStringEncodingUTF16LE:
-      return DecodeUtf16(bytes, count, false, false);
-    case kCFStringEncodingUTF32:
-      return DecodeUtf32(bytes, count, !kHostIsLittleEndian, true);
-    case kCFStringEncodingUTF32BE:
-      return DecodeUtf32(bytes, count, true, false);
-    case kCFStringEncodingUTF32LE:
-      return DecodeUtf32(bytes, count, false, false);
-    default: {
-      const char* name = CharsetName(encoding);
-      if (name == nullptr) return std::nullopt;
-      return DecodeCharset(name, bytes, count);
-    }
+  // Every encoding needs at least one byte per code unit: this bounds the text before anything
+  // is allocated.
+  if (static_cast<size_t>(count) > kMaxStringLength) return std::nullopt;
+  try {
+    return DecodeAs(bytes, count, encoding, isExternalRepresentation);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
   }
+}
+
+void SetDecodePieceBytes(CFIndex bytes) {
+  decodePieceBytes.store(bytes > 0 ? bytes : kDecodePieceBytes, std::memory_order_relaxed);
 }
 
 Encoder::Encoder(CFStringEncoding encoding) {
@@ -326,3 +368,7 @@ std::string Narrow(const std::u16string& utf16) {
 }
 
 }  // namespace cfp
+
+extern "C" void CFPlatformTestSetDecodePieceBytes(CFIndex bytes) {
+  cfp::SetDecodePieceBytes(bytes);
+}

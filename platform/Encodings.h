@@ -14,8 +14,16 @@ namespace cfp {
 
 bool IsSupportedEncoding(CFStringEncoding encoding);
 
-// The text of bytes in the encoding; nothing when the bytes are not valid in it or the encoding
-// is not supported.
+// The longest text, in code units, that the platform makes from bytes: far more than memory
+// holds, yet small enough that no size computed from it overflows.
+inline constexpr size_t kMaxStringLength = size_t{1} << 36;
+// The bytes that one call of a character-set converter takes.
+inline constexpr CFIndex kDecodePieceBytes = CFIndex{1} << 20;
+// For tests: converters take this many bytes per call (0 or less: the normal size).
+void SetDecodePieceBytes(CFIndex bytes);
+
+// The text of bytes in the encoding; nothing when the bytes are not valid in it, the encoding
+// is not supported or the text would be too long.
 std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
                                      bool isExternalRepresentation);
 

@@ -2,6 +2,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -252,17 +253,26 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
 Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize,
                            CFStringEncoding encoding) {
   if (buffer == nullptr || bufferSize <= 0) return false;
-  buffer[0] = '\0';
-  if (AsString(theString) == nullptr) return false;
+  // The text ends with one whole zero code unit: two bytes in UTF-16, four in UTF-32, so that a
+  // reader of the encoding finds its end.
+  cfp::Encoder encoder(encoding);
+  UInt8 zero[8];
+  const CFIndex terminator = std::max(encoder.Usable() ? encoder.Encode(0, zero) : 1, 1);
+  auto clear = [&] {
+    std::memset(buffer, 0, static_cast<size_t>(std::min(bufferSize, terminator)));
+  };
+  clear();
+  if (AsString(theString) == nullptr || bufferSize < terminator) return false;
   const CFIndex length = CFStringGetLength(theString);
   CFIndex used = 0;
-  CFIndex converted = CFStringGetBytes(theString, CFRangeMake(0, length), encoding, 0, false,
-                                       reinterpret_cast<UInt8*>(buffer), bufferSize - 1, &used);
+  CFIndex converted =
+      CFStringGetBytes(theString, CFRangeMake(0, length), encoding, 0, false,
+                       reinterpret_cast<UInt8*>(buffer), bufferSize - terminator, &used);
   if (converted != length) {
-    buffer[0] = '\0';
+    clear();
     return false;
   }
-  buffer[used] = '\0';
+  std::memset(buffer + used, 0, static_cast<size_t>(terminator));
   return true;
 }
 

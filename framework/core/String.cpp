@@ -16,6 +16,12 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+// Stops at every character that the target cannot hold. ICU's own stop callback lets
+// default-ignorable characters (U+FEFF, U+200B, the soft hyphen, ...) vanish without a word, which
+// would pass a lossy conversion off as exact.
+void StopAtEveryLoss(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
+                     UConverterCallbackReason, UErrorCode*) {}
+
 Converter OpenConverter(const std::string& name, bool strict) {
   UErrorCode status = U_ZERO_ERROR;
   Converter converter(ucnv_open(name.c_str(), &status));
@@ -23,8 +29,7 @@ Converter OpenConverter(const std::string& name, bool strict) {
   if (strict) {
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &status);
+    ucnv_setFromUCallBack(converter.get(), StopAtEveryLoss, nullptr, nullptr, nullptr, &status);
   }
   return U_SUCCESS(status) ? std::move(converter) : nullptr;
 }

@@ -101,6 +101,50 @@ INSTANTIATE_TEST_SUITE_P(
                           "BothHomePageFirst", true, true, {Opened(kWebText), Opened(kMailText)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+enum class AboutSite { kHelpMenu, kContextMenu };
+
+struct AboutCase {
+  const char* name;
+  AboutSite site;
+  bool hiddenWindowBefore;  // an About window exists, but is not shown
+};
+
+void PrintTo(const AboutCase& c, std::ostream* os) { *os << c.name; }
+
+class AboutOrderTest : public AppTest, public ::testing::WithParamInterface<AboutCase> {};
+
+// Both ways to the About window show it first and then bring the application to the front, so
+// that the front brings the About window along.
+TEST_P(AboutOrderTest, ShowsTheWindowBeforeBringingUsToTheFront) {
+  const AboutCase& c = GetParam();
+  auto console = OpenClock();
+  if (c.hiddenWindowBefore) fw::NotNil(AboutWindow()).Hide();
+  services->frontmost = false;
+  std::vector<bool> shownAtFront;
+  services->setFrontmostHook = [&] {
+    auto about = fw::GetImplicitWindow("AboutWindow.AboutWindow");
+    shownAtFront.push_back(about && about->Visible());
+  };
+
+  if (c.site == AboutSite::kHelpMenu) {
+    EXPECT_TRUE(fw::ChooseMenuItem("HelpAboutTalvenor"));
+  } else {
+    services->popupChoice = "About Talvenor";
+    fw::DispatchMouseDown(*console, console->textTime().get(), 10, 10, fw::MouseButton::Right);
+  }
+
+  EXPECT_EQ(shownAtFront, std::vector<bool>{true});
+  EXPECT_TRUE(fw::NotNil(AboutWindow()).Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, AboutOrderTest,
+                         ::testing::Values(AboutCase{"HelpMenu", AboutSite::kHelpMenu, false},
+                                           AboutCase{"HelpMenuHidden", AboutSite::kHelpMenu, true},
+                                           AboutCase{"ContextMenu", AboutSite::kContextMenu, false},
+                                           AboutCase{"ContextMenuHidden", AboutSite::kContextMenu,
+                                                     true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AboutWindowTest, ClosesEightSecondsAfterCreationEvenUnderTheMouse) {
   auto about = AboutWindow();
   about->Show();

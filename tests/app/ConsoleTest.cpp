@@ -20,12 +20,19 @@ void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleOutputTest : public AppTest, public ::testing::WithParamInterface<OutputCase> {};
 
-// Whatever the date command prints is shown, less every carriage return and line feed.
+// Whatever the date command prints is shown, less every carriage return and line feed, on
+// opening and at each refresh. Each refresh also puts the label back in the System font.
 TEST_P(ConsoleOutputTest, ShowsTheOutputWithoutLineEnds) {
   services->shellResults[kDateCommand] = GetParam().output;
   auto console = OpenClock();
-  EXPECT_EQ(fw::NotNil(console->textTime()).Text(), GetParam().shown);
-  EXPECT_EQ(fw::NotNil(console->textTime()).TextFont(), "System");
+  auto& label = fw::NotNil(console->textTime());
+  EXPECT_EQ(label.Text(), GetParam().shown);
+
+  label.SetText("00:00");
+  label.SetTextFont("Monaco");
+  services->Advance(1000);
+  EXPECT_EQ(label.Text(), GetParam().shown);
+  EXPECT_EQ(label.TextFont(), "System");
 }
 
 INSTANTIATE_TEST_SUITE_P(

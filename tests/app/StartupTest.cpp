@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,7 @@
 #include "app/ModuleCarbonBridge.h"
 #include "plugins/Plugins.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/LoopDeadline.h"
 
 namespace talvenor::testing {
 namespace {
@@ -77,6 +79,66 @@ TEST_F(StartupTest, EnablingTurnsOnFourItemsAndLeavesManualAndMenuAlone) {
   EXPECT_FALSE(help->Child("HelpTalvenorHelp")->Enabled());
   EXPECT_FALSE(help->Enabled());
 }
+
+struct MissingItemCase {
+  const char* missing;
+  std::vector<std::string> enabledBefore;
+};
+
+void PrintTo(const MissingItemCase& c, std::ostream* os) { *os << c.missing; }
+
+class EnablingOrderTest : public AppTest, public ::testing::WithParamInterface<MissingItemCase> {};
+
+// The items are enabled About, home page, social-media page, Quit, one after the other. A menu
+// bar without one of them stops the enabling there with NilObjectException: what is enabled by
+// then shows the order.
+TEST_P(EnablingOrderTest, StopsAtTheMissingItemWithTheOnesBeforeItEnabled) {
+  const MissingItemCase& c = GetParam();
+  auto bar = std::make_shared<fw::MenuBar>();
+  auto help = std::make_shared<fw::MenuItem>();
+  help->SetName("HelpMenu");
+  bar->Append(help);
+  for (const ItemCase& entry : kHelpItems) {
+    if (std::string(entry.name) == c.missing) continue;
+    std::shared_ptr<fw::MenuItem> item;
+    switch (entry.itemClass) {
+      case ItemCase::kPlain:
+        item = std::make_shared<fw::MenuItem>();
+        break;
+      case ItemCase::kApple:
+        item = std::make_shared<fw::AppleMenuItem>();
+        break;
+      case ItemCase::kQuit:
+        item = std::make_shared<fw::QuitMenuItem>();
+        break;
+    }
+    item->SetName(entry.name);
+    item->SetEnabled(false);
+    help->Append(item);
+  }
+  fw::NotNil(App()).SetMenuBar(bar);
+
+  EXPECT_THROW(fw::NotNil(App()).Event_EnableMenuItems(), fw::NilObjectException);
+
+  std::vector<std::string> enabled;
+  for (size_t i = 0; i < help->Count(); ++i) {
+    if (help->Item(i)->Enabled()) enabled.push_back(help->Item(i)->Name());
+  }
+  std::sort(enabled.begin(), enabled.end());
+  std::vector<std::string> expected = c.enabledBefore;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(enabled, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, EnablingOrderTest,
+    ::testing::Values(
+        MissingItemCase{"HelpAboutTalvenor", {}},
+        MissingItemCase{"HelpVisitOurWebsite", {"HelpAboutTalvenor"}},
+        MissingItemCase{"HelpFollowusonTwitter", {"HelpAboutTalvenor", "HelpVisitOurWebsite"}},
+        MissingItemCase{"HelpQuit",
+                        {"HelpAboutTalvenor", "HelpVisitOurWebsite", "HelpFollowusonTwitter"}}),
+    [](const auto& info) { return std::string(info.param.missing); });
 
 TEST_F(StartupTest, CommandsAreRegisteredInHelpMenuOrder) {
   const std::vector<std::string> expected = {"HelpTalvenorHelp", "HelpAboutTalvenor",
@@ -223,9 +285,11 @@ TEST_F(MainTest, ExceptionEscapingTheLoopIsReportedAndMainReturns) {
   services->shellHook = [](const std::string&) -> fw::ShellOutput {
     throw std::logic_error("the shell is gone");
   };
+  fw::testing::LoopDeadline deadline;
   ::testing::internal::CaptureStderr();
   Main();
   const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(deadline.Expired()) << "the loop went on after the exception";
   EXPECT_NE(report.find("std::logic_error: the shell is gone"), std::string::npos) << report;
   EXPECT_TRUE(App()) << "start-up ran before the loop";
 }

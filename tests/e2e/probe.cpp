@@ -2,10 +2,13 @@
 // but cannot see their pixels.
 //
 //   talvenor_e2e_probe label WINDOW-ID
+//     prints "dark=N hash=H" for the bottom 20 rows of the window (the clock's label area, under
+//     the menu bar): N counts the dark (text) pixels, H fingerprints the picture so that two
+//     reads can be compared.
 //
-// prints "dark=N hash=H" for the bottom 20 rows of the window (the clock's label area, under
-// the menu bar): N counts the dark (text) pixels, H fingerprints the picture so that two reads
-// can be compared. It reads no text.
+//   talvenor_e2e_probe snap WINDOW-ID SCALE [BOTTOM-ROWS]
+//     writes the window (or only its bottom rows) to standard output as a grey-scale PGM picture,
+//     each pixel blown up to SCALE x SCALE: text a few pixels high becomes big enough for OCR.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,33 +17,46 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr int kLabelHeight = 20;
 
-int probeLabel(Display* display, Window window) {
+// The bottom `rows` rows of the window (all of it when it is lower), or nullptr.
+XImage* ReadBottom(Display* display, Window window, int rows) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
     std::fprintf(stderr, "window 0x%lx is not viewable\n", window);
-    return 1;
+    return nullptr;
   }
-  const int height = attributes.height < kLabelHeight ? attributes.height : kLabelHeight;
+  const int height = rows <= 0 || attributes.height < rows ? attributes.height : rows;
   XImage* image = XGetImage(display, window, 0, attributes.height - height, attributes.width,
                             height, AllPlanes, ZPixmap);
-  if (image == nullptr) {
-    std::fprintf(stderr, "cannot read window 0x%lx\n", window);
-    return 1;
-  }
+  if (image == nullptr) std::fprintf(stderr, "cannot read window 0x%lx\n", window);
+  return image;
+}
+
+unsigned Channel(unsigned long pixel, unsigned long mask) {
+  return static_cast<unsigned>((pixel & mask) >> __builtin_ctzl(mask));
+}
+
+// Luminance, 0 to 255.
+unsigned Grey(const XImage* image, unsigned long pixel) {
+  return (Channel(pixel, image->red_mask) * 299 + Channel(pixel, image->green_mask) * 587 +
+          Channel(pixel, image->blue_mask) * 114) /
+         1000;
+}
+
+int ProbeLabel(Display* display, Window window) {
+  XImage* image = ReadBottom(display, window, kLabelHeight);
+  if (image == nullptr) return 1;
   long dark = 0;
   std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      const unsigned red = (pixel & image->red_mask) >> __builtin_ctzl(image->red_mask);
-      const unsigned green = (pixel & image->green_mask) >> __builtin_ctzl(image->green_mask);
-      const unsigned blue = (pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask);
-      if (red * 299 + green * 587 + blue * 114 < 100 * 1000) ++dark;
+      if (Grey(image, pixel) < 100) ++dark;
       hash = (hash ^ (pixel & 0xffffff)) * 1099511628211ull;
     }
   }
@@ -49,20 +65,49 @@ int probeLabel(Display* display, Window window) {
   return 0;
 }
 
+int Snap(Display* display, Window window, int scale, int rows) {
+  if (scale < 1 || scale > 16) {
+    std::fprintf(stderr, "scale %d is not between 1 and 16\n", scale);
+    return 2;
+  }
+  XImage* image = ReadBottom(display, window, rows);
+  if (image == nullptr) return 1;
+  const int width = image->width * scale;
+  const int height = image->height * scale;
+  std::vector<unsigned char> out(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      out[static_cast<size_t>(y) * width + x] =
+          static_cast<unsigned char>(Grey(image, XGetPixel(image, x / scale, y / scale)));
+    }
+  }
+  XDestroyImage(image);
+  std::printf("P5\n%d %d\n255\n", width, height);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s label WINDOW-ID\n       %s snap WINDOW-ID SCALE [BOTTOM-ROWS]\n",
+               program, program);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "label") != 0) {
-    std::fprintf(stderr, "usage: %s label WINDOW-ID\n", argv[0]);
-    return 2;
-  }
+  const bool label = argc == 3 && std::strcmp(argv[1], "label") == 0;
+  const bool snap = (argc == 4 || argc == 5) && std::strcmp(argv[1], "snap") == 0;
+  if (!label && !snap) return Usage(argv[0]);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int result = probeLabel(display, window);
+  const int result =
+      label ? ProbeLabel(display, window)
+            : Snap(display, window, std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 0);
   XCloseDisplay(display);
   return result;
 }

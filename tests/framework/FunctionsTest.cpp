@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "framework/Framework.h"
 #include "tests/support/FakeServices.h"
@@ -81,14 +83,23 @@ TEST_F(QuitAndBoxTest, QuitAndMsgBoxGoThroughTheServices) {
   EXPECT_EQ(services->messages[0], "Talvenor Users Manual is not available.");
 }
 
-TEST_F(QuitAndBoxTest, ShellRunsTheLineThroughTheServices) {
-  services->shellResults["/usr/bin/cal 3 2024"] = ShellOutput{"March\n", 0};
+// Each run hands the line on untouched and leaves only its own output and exit code behind.
+TEST_F(QuitAndBoxTest, EachShellRunReplacesTheLastResultAndExitCode) {
+  const std::string calendar = "/usr/bin/cal 3 2024";
+  const std::string time = R"(/bin/date -u "+%H:%M")";
+  services->shellResults[calendar] = ShellOutput{"March\n", 0};
+  services->shellResults[time] = ShellOutput{"", 127};
   Shell shell;
-  shell.Execute("/usr/bin/cal 3 2024");
+  shell.Execute(calendar);
   EXPECT_EQ(shell.Result(), "March\n");
-  shell.Execute("/bin/date -u \"+%H:%M\"");
-  EXPECT_EQ(shell.Result(), "12:34\n");
-  EXPECT_EQ(services->shellCommands.size(), 2u);
+  EXPECT_EQ(shell.ErrorCode(), 0);
+  shell.Execute(time);
+  EXPECT_EQ(shell.Result(), "");
+  EXPECT_EQ(shell.ErrorCode(), 127);
+  shell.Execute(calendar);
+  EXPECT_EQ(shell.Result(), "March\n");
+  EXPECT_EQ(shell.ErrorCode(), 0);
+  EXPECT_EQ(services->shellCommands, (std::vector<std::string>{calendar, time, calendar}));
 }
 
 TEST_F(QuitAndBoxTest, LaunchOpensTheDocumentThroughTheServices) {

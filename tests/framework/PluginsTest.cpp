@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -89,15 +91,28 @@ TEST_F(ApplicationPluginsTest, FrontmostGoesThroughTheServices) {
   EXPECT_TRUE(plugins::FrontmostMBS(app));
 }
 
-TEST_F(ApplicationPluginsTest, ResourceFolderIsTheBuildsShareFolderWhenItExists) {
+// The program's resources folder is share/talvenor beside its bin folder, and only while it is
+// there. This executable has a bin folder of its own, so the test may make and remove it.
+TEST_F(ApplicationPluginsTest, ResourceFolderIsShareTalvenorBesideTheBinFolder) {
+  namespace fs = std::filesystem;
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  const fs::path folder = exe.parent_path().parent_path() / "share" / "talvenor";
   Application app;
+
+  fs::remove_all(folder);
+  EXPECT_EQ(plugins::BundleResourceFolderMBS(app), nullptr);
+
+  fs::create_directories(folder);
   auto resources = plugins::BundleResourceFolderMBS(app);
-  auto framework = GetApplicationBundleResources();
-  EXPECT_EQ(resources == nullptr, framework == nullptr);
-  if (resources) {
-    EXPECT_TRUE(resources->Directory());
-    EXPECT_EQ(resources->Name(), "talvenor");
-  }
+  ASSERT_NE(resources, nullptr);
+  EXPECT_EQ(fs::path(resources->NativePath()), fs::canonical(folder));
+  EXPECT_TRUE(resources->Directory());
+
+  // A file of that name is not a folder.
+  fs::remove_all(folder);
+  std::ofstream(folder) << "not a folder\n";
+  EXPECT_EQ(plugins::BundleResourceFolderMBS(app), nullptr);
+  fs::remove(folder);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "framework/Framework.h"
 #include "framework/Internal.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/LoopDeadline.h"
 
 namespace fw::testing {
 namespace {
@@ -35,7 +36,9 @@ TEST_F(RuntimeTest, QuitFromOpenEndsTheLoopWithItsCode) {
     RuntimeRegisterAppObject(app);
   });
   EXPECT_EQ(app->opens, 0);  // not before the loop runs
+  LoopDeadline deadline;
   RuntimeRun();
+  ASSERT_FALSE(deadline.Expired()) << "Quit in Open did not end the loop";
   EXPECT_EQ(startups, 1);
   EXPECT_EQ(app->opens, 1);
   EXPECT_EQ(RuntimeExit(), 3);
@@ -61,10 +64,22 @@ TEST_F(RuntimeTest, AFrameworkExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
   EXPECT_EQ(after, 1);
 }
 
-TEST_F(RuntimeTest, UnhandledExceptionReturns) {
+// The last word on an exception nothing caught: the user's report names it and the process goes
+// on to finalise.
+TEST_F(RuntimeTest, UnhandledExceptionIsReportedAndReturns) {
+  ::testing::internal::CaptureStderr();
   UnhandledException(std::make_exception_ptr(RuntimeException("boom")));
+  std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("fw::RuntimeException: boom"), std::string::npos) << report;
+
+  ::testing::internal::CaptureStderr();
+  UnhandledException(std::make_exception_ptr(42));
+  report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("unknown type"), std::string::npos) << report;
+
+  ::testing::internal::CaptureStderr();
   UnhandledException(nullptr);
-  SUCCEED();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(RuntimeTest, ReleaseModuleObjectsDropsWindowsAndTheApplication) {
@@ -126,13 +141,21 @@ TEST_F(RuntimeTest, RealModalLoopEndsWhenTheWindowHidesOrTheApplicationQuits) {
   });
   timer->SetPeriod(1);
   timer->SetMode(1);
-  window->ShowModal();
+  {
+    LoopDeadline deadline;
+    window->ShowModal();
+    ASSERT_FALSE(deadline.Expired()) << "hiding the window did not end the modal loop";
+  }
   EXPECT_EQ(fired, 1);
   EXPECT_FALSE(window->Visible());
 
   timer->Action.Set([](const std::shared_ptr<Timer>&) { Quit(0); });
   timer->SetMode(1);
-  window->ShowModal();
+  {
+    LoopDeadline deadline;
+    window->ShowModal();
+    ASSERT_FALSE(deadline.Expired()) << "quitting did not end the modal loop";
+  }
   EXPECT_TRUE(window->Visible());  // still shown: the loop ended because the application quit
   window->Close();
 }

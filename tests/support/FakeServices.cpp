@@ -110,6 +110,7 @@ ShellOutput FakeServices::RunShell(const std::string& commandLine) {
 }
 
 void FakeServices::SetFrontmost() {
+  if (setFrontmostHook) setFrontmostHook();
   ++setFrontmostCount;
   frontmost = true;
 }

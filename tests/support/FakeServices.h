@@ -54,6 +54,9 @@ class FakeServices : public Services {
   std::set<int> keysDown;  // Mac virtual key codes
   bool frontmost = true;
   int setFrontmostCount = 0;
+  // When set, runs at each bring-to-front, before it is counted: a test looks at what was already
+  // shown by then.
+  std::function<void()> setFrontmostHook;
   std::vector<std::string> urls;
   std::vector<std::string> documents;
   std::vector<std::string> messages;
