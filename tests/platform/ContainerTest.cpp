@@ -301,3 +301,26 @@ TEST_F(PlatformContainers, KeysAndValuesComeOutInPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many removals leave the table full of removed slots; every remaining key must still be found
+// and every removed one not.
+TEST_F(PlatformContainers, KeysStayFindableThroughRemovalsAndGrowth) {
+  auto dictionary = NewMutableDictionary();
+  std::vector<Owned<CFStringRef>> keys;
+  for (int i = 0; i < 2000; ++i) keys.push_back(MakeString("k" + std::to_string(i)));
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& key : keys) CFDictionarySetValue(dictionary.get(), key.get(), key.get());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i % 7 != 0) CFDictionaryRemoveValue(dictionary.get(), keys[i].get());
+    }
+  }
+  EXPECT_EQ(CFDictionaryGetCount(dictionary.get()), 286);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const auto probe = MakeString("k" + std::to_string(i));
+    EXPECT_EQ(CFDictionaryContainsKey(dictionary.get(), probe.get()), i % 7 == 0) << i;
+  }
+}
+
+}  // namespace
