@@ -324,3 +324,20 @@ TEST_F(PlatformContainers, KeysStayFindableThroughRemovalsAndGrowth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys compare by value across number types: 3.0 finds what was stored under 3.
+TEST_F(PlatformContainers, NumberKeysAreFoundByValue) {
+  const int three = 3;
+  const double threePointZero = 3.0;
+  auto integer = Adopt(CFNumberCreate(nullptr, kCFNumberIntType, &three));
+  auto real = Adopt(CFNumberCreate(nullptr, kCFNumberFloat64Type, &threePointZero));
+  auto dictionary = NewMutableDictionary();
+  CFDictionarySetValue(dictionary.get(), integer.get(), CFSTR("three"));
+  EXPECT_EQ(CFDictionaryGetValue(dictionary.get(), real.get()), CFSTR("three"));
+  CFDictionarySetValue(dictionary.get(), kCFBooleanTrue, CFSTR("yes"));
+  EXPECT_EQ(CFDictionaryGetCount(dictionary.get()), 2);
+}
+
+}  // namespace
