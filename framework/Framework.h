@@ -3,7 +3,7 @@
 // Everything the application uses of the framework.
 #include "framework/Application.h"
 #include "framework/Controls.h"
-#include "framework/Date.h"
+#include "framework/core/Date.h"
 #include "framework/Event.h"
 #include "framework/EventInjection.h"
 #include "framework/FolderItem.h"

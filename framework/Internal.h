@@ -26,6 +26,10 @@ class QMenu;
 
 namespace fw {
 
+// Hands Date the services' clock and the desktop's date form; done once when the services come
+// in, which every program of the framework uses.
+void InstallDateEnvironment();
+
 struct Control::View {
   QPointer<QWidget> widget;
 };

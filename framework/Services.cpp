@@ -289,6 +289,10 @@ std::shared_ptr<Services>& Installed() {
 
 }  // namespace
 
+namespace {
+[[maybe_unused]] const bool dateEnvironmentInstalled = (InstallDateEnvironment(), true);
+}  // namespace
+
 Services& Services::Current() {
   if (auto& installed = Installed()) return *installed;
   static RealServices real;

@@ -55,7 +55,7 @@ int32_t Variant::Type() const {
     case 6:
       return TypeBoolean;
     case 7:
-      return TypeObject;
+      return std::get<Object>(value_).kind;
     default:
       return TypeNil;
   }

@@ -10,6 +10,19 @@
 
 namespace fw {
 
+class Date;
+
+// The kind code a Variant holding a shared T reports: Object unless a kind of its own is given by
+// specialising this (Date below; further object kinds join the same way).
+template <class T>
+struct VariantObjectKind {
+  static constexpr int32_t value = 9;  // Variant::TypeObject
+};
+template <>
+struct VariantObjectKind<Date> {
+  static constexpr int32_t value = 7;  // Variant::TypeDate
+};
+
 // The framework's dynamically typed value. Its kind is one of the framework's type codes
 // (Variant::TypeNil, TypeInteger, ...), which VarType reports.
 class Variant {
@@ -19,6 +32,7 @@ class Variant {
   static constexpr int32_t TypeInt64 = 3;
   static constexpr int32_t TypeSingle = 4;
   static constexpr int32_t TypeDouble = 5;
+  static constexpr int32_t TypeDate = 7;
   static constexpr int32_t TypeString = 8;
   static constexpr int32_t TypeObject = 9;
   static constexpr int32_t TypeBoolean = 11;
@@ -40,10 +54,13 @@ class Variant {
   Variant(String value) : value_(std::move(value)) {}
   Variant(const char* value) : value_(String(value)) {}
   Variant(std::string value) : value_(String(std::move(value))) {}
-  // Any shared framework object; nil gives the nil Variant.
+  // Any shared framework object; nil gives the nil Variant. A Date is of kind Date, a
+  // MemoryBlock or any other object of kind Object.
   template <class T>
   Variant(std::shared_ptr<T> object) {
-    if (object) value_ = Object{std::move(object), std::type_index(typeid(T))};
+    if (object) {
+      value_ = Object{std::move(object), std::type_index(typeid(T)), VariantObjectKind<T>::value};
+    }
   }
 
   int32_t Type() const;
@@ -77,6 +94,7 @@ class Variant {
   struct Object {
     std::shared_ptr<void> pointer;
     std::type_index type;
+    int32_t kind;
   };
   std::variant<std::monostate, int32_t, int64_t, float, double, String, bool, Object> value_;
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Help > About Talvenor shows the About window, which closes itself after eight seconds.
+# Help > About Talvenor shows the About window, which closes itself eight seconds after it was
+# built.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -13,11 +14,12 @@ menu=$(wait_new_window "$before" 3 40) || fail "clicking the menu bar opened no 
 read_geometry "$menu"
 note "Help menu at $X,$Y, ${WIDTH}x${HEIGHT}"
 # The second of its five items.
+chosen=$(now_ms)
 xdotool key Down Down Return
 
 about=$(find_window "About Talvenor" 5)
 [ -n "$about" ] || fail "no window titled \"About Talvenor\" within 5 s"
-shown=$SECONDS
+seen=$(now_ms)
 pointer_away
 read_geometry "$about"
 note "About window at $X,$Y, ${WIDTH}x${HEIGHT}"
@@ -25,13 +27,8 @@ if [ "$WIDTH" -ne 250 ] || [ "$HEIGHT" -ne 329 ]; then
   fail "the About window is ${WIDTH}x${HEIGHT}, not 250x329"
 fi
 
-sleep 4
-window_visible "About Talvenor" || fail "the About window closed within 4 s"
-while window_visible "About Talvenor"; do
-  [ $((SECONDS - shown)) -le 11 ] || fail "the About window is still open 11 s after it appeared"
-  sleep 0.2
-done
-note "the About window closed itself about $((SECONDS - shown)) s after it appeared"
+gone=$(wait_gone "About Talvenor" 14000) || fail "the About window is still open 14 s after it appeared"
+check_timed "the About window" 8000 "$chosen" "$seen" "$gone"
 
 quit_with_ctrl_q "$CLOCK"
 echo "PASS"

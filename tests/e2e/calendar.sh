@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# A Shift-click shows the calendar window at the top right; it hides itself after six seconds.
+# A Shift-click shows the calendar window at the top right; it hides itself six seconds after it
+# was built.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 
 open_clock
 sleep 1
+clicked=$(now_ms)
 click_in 30 $((CLOCK_HEIGHT - 10)) 1 "$CLOCK" shift
-clicked=$SECONDS
 pointer_away
 
 calendar=$(find_window Untitled 5)
 [ -n "$calendar" ] || fail "no calendar window within 5 s of the Shift-click"
+seen=$(now_ms)
 read_geometry "$calendar"
 note "calendar window at $X,$Y, ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" -eq 151 ] || fail "the calendar is $WIDTH wide, not 151"
@@ -18,11 +20,8 @@ note "calendar window at $X,$Y, ${WIDTH}x${HEIGHT}"
 top=$(available_top)
 [ "$Y" -eq "$top" ] || fail "the calendar's top is at $Y, not at the available top $top"
 
-while window_visible Untitled; do
-  [ $((SECONDS - clicked)) -le 9 ] || fail "the calendar is still shown 9 s after the Shift-click"
-  sleep 0.2
-done
-note "the calendar hid itself $((SECONDS - clicked)) s after the Shift-click"
+gone=$(wait_gone Untitled 12000) || fail "the calendar is still shown 12 s after the Shift-click"
+check_timed "the calendar" 6000 "$clicked" "$seen" "$gone"
 
 window_visible UTC || fail "the clock's window went away with the calendar"
 quit_with_ctrl_q "$CLOCK"

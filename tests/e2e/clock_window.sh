@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# The clock's window: title, size, place, the time in it, a click's date, and Ctrl+Q.
+# The clock's window: title, size and place; the UTC time in it, a click's UTC date, the time back
+# at the next refresh; and Ctrl+Q. The label's text is read back with OCR.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
+require_ocr
+
+work=$(mktemp -d)
+trap 'stop_app; rm -rf "$work"' EXIT
+
+# A zone twelve hours from UTC, on the side that puts the local date a day off the UTC date right
+# now: a clock that showed the local time or the local date would show the wrong one.
+if [ "$(date -u +%-H)" -lt 12 ]; then export TZ='<-12>12'; else export TZ='<+12>-12'; fi
+note "zone $TZ: local date $(date +%m/%d/%y), UTC date $(date -u +%m/%d/%y)"
 
 open_clock
 [ "$(xdotool getwindowname "$CLOCK")" = "UTC" ] || fail "the window's title is not \"UTC\""
@@ -12,45 +22,61 @@ note "window \"UTC\" at $X,$Y, ${WIDTH}x${HEIGHT} on a ${SCREEN_WIDTH}x${SCREEN_
 top=$(available_top)
 [ "$Y" -eq "$top" ] || fail "the top is at $Y, not at the available top $top"
 
-# The fingerprint of what the label shows once it differs from $1, polled every 0.2 s up to $2
-# times; empty when it never did.
-label_other_than() {
-  local hash
-  for _ in $(seq 1 "$2"); do
-    sleep 0.2
-    hash=$("$PROBE" label "$CLOCK" | sed 's/.*hash=//')
-    if [ "$hash" != "$1" ]; then
-      echo "$hash"
-      return
+# The label is the bottom 20 rows; four times larger its text is tall enough for OCR.
+snap_label() {
+  snap "$CLOCK" 20 4 "$1"
+}
+
+# The first text of the form $2 (a grep pattern) that OCR reads in the label picture $1.
+read_label() {
+  ocr "$1" 7 | grep -o -- "$2" | head -n 1
+}
+
+# Waits up to $1 seconds for the label to show the UTC time; sets SHOWN to what it read last. A
+# minute that turns during a read counts either way, and a refresh (1.7 s) later the label has
+# the new minute.
+wait_for_utc_time() {
+  local deadline=$(($(now_ms) + $1 * 1000)) before after
+  while :; do
+    before=$(date -u +%H:%M)
+    snap_label "$work/label.pgm" && SHOWN=$(read_label "$work/label.pgm" '[0-9][0-9]:[0-9][0-9]')
+    after=$(date -u +%H:%M)
+    if [ -n "$SHOWN" ] && { [ "$SHOWN" = "$before" ] || [ "$SHOWN" = "$after" ]; }; then
+      return 0
     fi
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.2
   done
 }
 
-if [ -n "$PROBE" ]; then
-  # Reading the digits back would need OCR; instead check that the label shows text, that a
-  # click puts something else there (the date) and that the next refresh brings the time back.
-  pointer_away
-  sleep 0.5
-  read -r dark time_hash < <("$PROBE" label "$CLOCK" | sed 's/dark=\([0-9]*\) hash=\(.*\)/\1 \2/')
-  [ "${dark:-0}" -ge 10 ] || fail "the label area shows no text (dark pixels: ${dark:-none})"
-  note "the label shows text ($dark dark pixels)"
+pointer_away
+SHOWN=
+wait_for_utc_time 6 || fail "the label shows \"$SHOWN\", not the UTC time ($(date -u +%H:%M))"
+note "the label shows the UTC time $SHOWN"
 
-  click_in 30 $((HEIGHT - 10)) 1 "$CLOCK"
-  pointer_away
-  date_hash=$(label_other_than "$time_hash" 15)
-  [ -n "$date_hash" ] || fail "a click did not change what the label shows"
-  note "a click replaced the time (the date is shown)"
-
-  back=$(label_other_than "$date_hash" 25)
-  [ -n "$back" ] || fail "the date was still shown 5 s after the click"
-  if [ "$back" = "$time_hash" ]; then
-    note "the next refresh brought back the same time"
-  else
-    note "the next refresh brought back the time (the minute may have turned)"
-  fi
-else
-  note "no pixel probe built: the label's contents are not checked"
+# A click shows the date for about one refresh period: take pictures quickly for a while, and
+# read them afterwards.
+date_before=$(date -u +%m/%d/%y)
+click_in 30 $((CLOCK_HEIGHT - 10)) 1 "$CLOCK"
+pointer_away
+for i in $(seq -w 1 50); do
+  snap_label "$work/click-$i.pgm"
+  sleep 0.05
+done
+date_after=$(date -u +%m/%d/%y)
+shown_date=
+for picture in $(md5sum "$work"/click-*.pgm | awk '!seen[$1]++ { print $2 }'); do
+  shown_date=$(read_label "$picture" '[0-9][0-9]/[0-9][0-9]/[0-9][0-9]')
+  [ -n "$shown_date" ] && break
+done
+[ -n "$shown_date" ] || fail "no date was shown after a click"
+if [ "$shown_date" != "$date_before" ] && [ "$shown_date" != "$date_after" ]; then
+  fail "a click showed the date $shown_date, not the UTC date $date_after"
 fi
+note "a click showed the UTC date $shown_date"
+
+wait_for_utc_time 5 || fail "5 s after the date the label shows \"$SHOWN\", not the UTC time"
+note "the next refresh brought back the UTC time $SHOWN"
 
 kill -0 "$APP_PID" 2>/dev/null || fail "the clock ended by itself"
 quit_with_ctrl_q "$CLOCK"

@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034  # the variables set here are read by the scripts
 # Shared by the end-to-end scripts; sourced, not run. Each script runs under its own Xvfb
 # (run-under-xvfb.sh) with no window manager, so windows sit exactly where the clock puts them.
-#   $1: the talvenor executable   $2: the pixel probe (may be empty)
+#   $1: the talvenor executable   $2: the pixel probe (may be empty: the scripts that read text
+#   then skip)
 
 APP=$1
 PROBE=${2:-}
@@ -27,21 +28,87 @@ stop_app() {
 }
 trap stop_app EXIT
 
+# The clock runs in the C locale, whose short date is MM/dd/yy, so the scripts know what to read.
 start_app() {
   [ -x "$APP" ] || fail "no executable at $APP"
-  "$APP" &
+  LC_ALL=C "$APP" &
   APP_PID=$!
 }
 
-# Prints the id of the visible window whose title is exactly $1, waiting up to $2 seconds.
+# Milliseconds since the epoch.
+now_ms() {
+  date +%s%3N
+}
+
+# The checks that read text need the pixel probe and tesseract; without them the script skips.
+require_ocr() {
+  [ -n "$PROBE" ] || skip "no pixel probe was built (no X11 headers)"
+  command -v tesseract >/dev/null 2>&1 || skip "tesseract is not installed"
+}
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+# Prints the text that OCR reads in the picture $1 (a PGM), read as page-segmentation mode $2
+# (7: one line, 6: a block of lines).
+ocr() {
+  tesseract "$1" - --psm "$2" 2>/dev/null
+}
+
+# Writes window $1 to the PGM file $4: its bottom $2 rows (0: all of it), blown up $3 times, as
+# OCR needs text much larger than the screen's.
+snap() {
+  "$PROBE" snap "$1" "$3" "$2" >"$4"
+}
+
+# Prints the id of the visible window whose title is exactly $1, waiting up to $2 seconds. It
+# looks every 50 ms, so that the time it returns is close to the time the window showed.
 find_window() {
-  local title=$1 seconds=$2
-  timeout "$seconds" xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1
+  local title=$1 deadline id
+  deadline=$(($(now_ms) + $2 * 1000))
+  while :; do
+    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
 }
 
 # True while a visible window titled exactly $1 exists.
 window_visible() {
   [ -n "$(xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null)" ]
+}
+
+# Waits, looking every 50 ms, until no visible window is titled exactly $1, for at most $2 ms;
+# prints the time (now_ms) at which it saw the window gone. Fails when it is still there.
+wait_gone() {
+  local deadline=$(($(now_ms) + $2))
+  while window_visible "$1"; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+  now_ms
+}
+
+# Checks that a window that closes or hides itself on a timer did so on time. The timer starts
+# when the window is built, after the user's action and before the window shows, so:
+#   not before $2 ms less a little after the action, at $3 (now_ms, taken just before it);
+#   not later than $2 ms and a little after the window was seen, at $4;
+# the window was seen gone at $5. The little after allows for one refresh of the clock, whose
+# 700 ms pause holds up every other timer, and for a busy machine. $1 names the window.
+check_timed() {
+  local what=$1 period=$2 action=$3 seen=$4 gone=$5
+  local after_action=$((gone - action)) after_seen=$((gone - seen))
+  note "$what went $after_action ms after the action, $after_seen ms after it was seen"
+  [ "$after_action" -ge $((period - 200)) ] ||
+    fail "$what went $after_action ms after the action, before its $period ms"
+  [ "$after_seen" -le $((period + 1200)) ] ||
+    fail "$what went $after_seen ms after it was seen, well after its $period ms"
 }
 
 # Sets X, Y, WIDTH and HEIGHT of window $1 (its client area: there is no frame without a

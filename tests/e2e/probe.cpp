@@ -1,11 +1,6 @@
 // Reads back what a window shows, for the end-to-end scripts: xdotool finds and drives windows
 // but cannot see their pixels.
 //
-//   talvenor_e2e_probe label WINDOW-ID
-//     prints "dark=N hash=H" for the bottom 20 rows of the window (the clock's label area, under
-//     the menu bar): N counts the dark (text) pixels, H fingerprints the picture so that two
-//     reads can be compared.
-//
 //   talvenor_e2e_probe snap WINDOW-ID SCALE [BOTTOM-ROWS]
 //     writes the window (or only its bottom rows) to standard output as a grey-scale PGM picture,
 //     each pixel blown up to SCALE x SCALE: text a few pixels high becomes big enough for OCR.
@@ -13,15 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-constexpr int kLabelHeight = 20;
 
 // The bottom `rows` rows of the window (all of it when it is lower), or nullptr.
 XImage* ReadBottom(Display* display, Window window, int rows) {
@@ -48,23 +40,6 @@ unsigned Grey(const XImage* image, unsigned long pixel) {
          1000;
 }
 
-int ProbeLabel(Display* display, Window window) {
-  XImage* image = ReadBottom(display, window, kLabelHeight);
-  if (image == nullptr) return 1;
-  long dark = 0;
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (int y = 0; y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      if (Grey(image, pixel) < 100) ++dark;
-      hash = (hash ^ (pixel & 0xffffff)) * 1099511628211ull;
-    }
-  }
-  XDestroyImage(image);
-  std::printf("dark=%ld hash=%016llx\n", dark, static_cast<unsigned long long>(hash));
-  return 0;
-}
-
 int Snap(Display* display, Window window, int scale, int rows) {
   if (scale < 1 || scale > 16) {
     std::fprintf(stderr, "scale %d is not between 1 and 16\n", scale);
@@ -87,27 +62,20 @@ int Snap(Display* display, Window window, int scale, int rows) {
   return 0;
 }
 
-int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s label WINDOW-ID\n       %s snap WINDOW-ID SCALE [BOTTOM-ROWS]\n",
-               program, program);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool label = argc == 3 && std::strcmp(argv[1], "label") == 0;
-  const bool snap = (argc == 4 || argc == 5) && std::strcmp(argv[1], "snap") == 0;
-  if (!label && !snap) return Usage(argv[0]);
+  if ((argc != 4 && argc != 5) || std::strcmp(argv[1], "snap") != 0) {
+    std::fprintf(stderr, "usage: %s snap WINDOW-ID SCALE [BOTTOM-ROWS]\n", argv[0]);
+    return 2;
+  }
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int result =
-      label ? ProbeLabel(display, window)
-            : Snap(display, window, std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 0);
+  const int result = Snap(display, window, std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 0);
   XCloseDisplay(display);
   return result;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/core/Date.h"
+#include "framework/core/MemoryBlock.h"
 #include "framework/core/Variant.h"
 
 namespace {
@@ -27,6 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"Int64", int64_t{1} << 40, 3}, KindCase{"Single", 1.5f, 4},
                       KindCase{"Double", 1.5, 5}, KindCase{"String", "text", 8},
                       KindCase{"Object", std::make_shared<int>(3), 9},
+                      KindCase{"Date", std::make_shared<fw::Date>(2001, 1, 1), 7},
+                      KindCase{"MemoryBlock", fw::MemoryBlock::New(8), 9},
+                      KindCase{"NilDate", std::shared_ptr<fw::Date>(), 0},
                       KindCase{"NilObject", std::shared_ptr<int>(), 0},
                       KindCase{"Boolean", true, 11}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -65,6 +70,9 @@ TEST(Variant, ObjectValueOnlyForItsOwnType) {
   EXPECT_EQ(v.ObjectValue<int>(), number);
   EXPECT_EQ(v.ObjectValue<double>(), nullptr);
   EXPECT_EQ(fw::Variant(5).ObjectValue<int>(), nullptr);
+  auto date = std::make_shared<fw::Date>(2001, 1, 1);
+  EXPECT_EQ(fw::Variant(date).ObjectValue<fw::Date>(), date);
+  EXPECT_EQ(fw::Variant(date).ObjectValue<fw::MemoryBlock>(), nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "framework/Date.h"
+#include "framework/core/Date.h"
 
-#include <QDate>
-#include <QLocale>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
-#include "framework/Services.h"
+#include "framework/core/Exceptions.h"
 
 namespace fw {
 namespace {
@@ -36,9 +35,26 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 const int64_t kDaysFrom1904To1970 = -DaysFromCivil(1904, 1, 1);
 
+std::string NumericShortDate(int32_t year, int32_t month, int32_t day) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, ((year % 100) + 100) % 100);
+  return text;
+}
+
+Date::Environment& TheEnvironment() {
+  static Date::Environment environment{&std::chrono::system_clock::now, &NumericShortDate};
+  return environment;
+}
+
 }  // namespace
 
-Date::Date() : Date(Services::Current().Now()) {}
+void Date::SetEnvironment(const Environment& environment) {
+  Environment& current = TheEnvironment();
+  current.now = environment.now != nullptr ? environment.now : &std::chrono::system_clock::now;
+  current.shortDate = environment.shortDate != nullptr ? environment.shortDate : &NumericShortDate;
+}
+
+Date::Date() : Date(TheEnvironment().now()) {}
 
 Date::Date(std::chrono::system_clock::time_point instant) {
   // localtime_r keeps the zone it read last: a change of TZ or of the system's zone would
@@ -80,24 +96,19 @@ void Date::SetHour(int32_t hour) { Normalize(year_, month_, day_, hour, minute_,
 void Date::SetMinute(int32_t minute) { Normalize(year_, month_, day_, hour_, minute, second_); }
 void Date::SetSecond(int32_t second) { Normalize(year_, month_, day_, hour_, minute_, second); }
 
-std::string Date::ShortDate() const {
-  QDate date(year_, month_, day_);
-  const QLocale locale;  // the system's, unless the application chose another
-  // The C locale's short form spells the month out ("12 Dec 2026"); without a language of its
-  // own the desktop gets the numeric form a short date is expected to have.
-  if (locale.language() == QLocale::C)
-    return date.toString(QStringLiteral("MM/dd/yy")).toStdString();
-  return locale.toString(date, QLocale::ShortFormat).toStdString();
-}
+std::string Date::ShortDate() const { return TheEnvironment().shortDate(year_, month_, day_); }
 
 double Date::TotalSeconds() const {
   int64_t days = DaysFromCivil(year_, month_, day_) + kDaysFrom1904To1970;
-  return static_cast<double>(days * 86400 + hour_ * 3600 + minute_ * 60 + second_);
+  return static_cast<double>(days * 86400 + hour_ * 3600 + minute_ * 60 + second_) + fraction_;
 }
 
 void Date::SetTotalSeconds(double seconds) {
-  auto whole = static_cast<int64_t>(std::floor(seconds));
-  Normalize(1904, 1, 1, 0, 0, whole);
+  // Checked before any conversion to an integer, which would be undefined for these.
+  if (!(std::fabs(seconds) <= kTotalSecondsLimit)) throw OutOfBoundsException();
+  const double whole = std::floor(seconds);
+  Normalize(1904, 1, 1, 0, 0, static_cast<int64_t>(whole));
+  fraction_ = seconds - whole;
 }
 
 }  // namespace fw
