@@ -3,13 +3,20 @@
 #include <array>
 
 #include "corefoundation/CFArray.h"
+#include "corefoundation/CFBoolean.h"
 #include "corefoundation/CFBundle.h"
+#include "corefoundation/CFData.h"
+#include "corefoundation/CFDate.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFMutableArray.h"
+#include "corefoundation/CFMutableData.h"
 #include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFMutableString.h"
+#include "corefoundation/CFNull.h"
+#include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/PlatformBinding.h"
+#include "corefoundation/SharedValue.h"
 #include "framework/core/CFStringRef.h"
 #include "framework/core/Exceptions.h"
 
@@ -153,22 +160,47 @@ struct FactoryEntry {
   std::shared_ptr<CFType> (*make)(CFTypeRef ref, int32_t mutability);
 };
 
+// A Boolean is one of the two shared objects, never a wrapper of its own. The retain the factory
+// holds is given back: the shared objects own retains of their own.
+std::shared_ptr<CFType> SharedBoolean(CFTypeRef ref, int32_t) {
+  static auto& b = NewProcessValue<std::shared_ptr<CFBoolean>>();
+  std::shared_ptr<CFType> result;
+  try {
+    const std::shared_ptr<CFBoolean>& shared = b.Get([] { return CFBoolean::GetTrue(); });
+    result = fw::NotNil(shared).Reference() == ref ? CFBoolean::GetTrue() : CFBoolean::GetFalse();
+  } catch (...) {
+    CFType::Release(ref);
+    throw;
+  }
+  CFType::Release(ref);
+  return result;
+}
+
 // The classes in the order they are tried; each ClassID is first computed when reached.
 const std::array kFactoryTable{
     FactoryEntry{CFArray::ClassID,
                  [](CFTypeRef ref, int32_t mutability) {
                    return Wrap<CFArray, CFMutableArray>(ref, mutability != 0);
                  }},
+    FactoryEntry{CFBoolean::ClassID, SharedBoolean},
     FactoryEntry{CFBundle::ClassID,
                  [](CFTypeRef ref, int32_t) { return Wrap<CFBundle>(ref, false); }},
+    FactoryEntry{CFData::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFData, CFMutableData>(ref, mutability == 2);
+                 }},
+    FactoryEntry{CFDate::ClassID, [](CFTypeRef ref, int32_t) { return Wrap<CFDate>(ref, false); }},
     FactoryEntry{CFDictionary::ClassID,
                  [](CFTypeRef ref, int32_t mutability) {
                    return Wrap<CFDictionary, CFMutableDictionary>(ref, mutability != 0);
                  }},
+    FactoryEntry{CFNumber::ClassID,
+                 [](CFTypeRef ref, int32_t) { return Wrap<CFNumber>(ref, false); }},
     FactoryEntry{CFString::ClassID,
                  [](CFTypeRef ref, int32_t mutability) {
                    return Wrap<CFString, CFMutableString>(ref, mutability == 2);
                  }},
+    FactoryEntry{CFNull::ClassID, [](CFTypeRef ref, int32_t) { return Wrap<CFNull>(ref, false); }},
 };
 
 }  // namespace

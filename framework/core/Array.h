@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/Variant.h"
 
 namespace fw {
 
@@ -45,6 +46,12 @@ class Array {
 
 template <class T>
 using ArrayPtr = std::shared_ptr<Array<T>>;
+
+// A Variant holding an array is of kind Array.
+template <class T>
+struct VariantObjectKind<Array<T>> {
+  static constexpr int32_t value = 4096;  // Variant::TypeArray
+};
 
 // A new one-dimensional array, empty or with the given elements.
 template <class T>

@@ -36,6 +36,7 @@ class Variant {
   static constexpr int32_t TypeString = 8;
   static constexpr int32_t TypeObject = 9;
   static constexpr int32_t TypeBoolean = 11;
+  static constexpr int32_t TypeArray = 4096;
 
   Variant() = default;
   Variant(std::nullptr_t) {}

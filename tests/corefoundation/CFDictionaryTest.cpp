@@ -5,6 +5,7 @@
 #include "corefoundation/CFArray.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFMutableDictionary.h"
+#include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
 #include "framework/core/Dictionary.h"
 #include "framework/core/Exceptions.h"
@@ -193,6 +194,18 @@ TEST_F(Dictionaries, NestedContainersConvertToNestedFrameworkValues) {
   auto list = std::as_const(*nested).Value("list").ObjectValue<fw::Array<fw::Variant>>();
   ASSERT_TRUE(list);
   EXPECT_EQ((*list)(1).StringValue(), fw::String("y"));
+}
+
+TEST_F(Dictionaries, StringKeyAndNumberValueConvert) {
+  auto dictionary = CoreFoundation::CFMutableDictionary::New();
+  dictionary->Value(CFString::New("answer"), CoreFoundation::CFNumber::New(fw::Variant(42)));
+  dictionary->Value(CoreFoundation::CFNumber::New(fw::Variant(3)), CFString::New("three"));
+  auto converted = dictionary->VariantValue().ObjectValue<fw::Dictionary>();
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->Count(), 2);
+  EXPECT_EQ(std::as_const(*converted).Value("answer").IntegerValue(), 42);
+  // A number key converts to a number key: 3.0 finds it.
+  EXPECT_EQ(std::as_const(*converted).Value(3.0).StringValue(), fw::String("three"));
 }
 
 TEST_F(Dictionaries, SelfContainingDictionaryConvertsWithNilForTheRepeat) {

@@ -26,6 +26,13 @@ CFTypeRef MutableDictionary() {
                                    &kCFTypeDictionaryValueCallBacks);
 }
 CFTypeRef Text() { return CFStringCreateMutable(nullptr, 0); }
+CFTypeRef MutableData() { return CFDataCreateMutable(nullptr, 0); }
+CFTypeRef Date() { return CFDateCreate(nullptr, 1.5); }
+CFTypeRef Number() {
+  const double value = 2.5;
+  return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
+}
+CFTypeRef Null() { return CFRetain(kCFNull); }
 CFTypeRef Carbon() { return CFRetain(CFBundleGetBundleWithIdentifier(CFSTR("com.apple.Carbon"))); }
 
 class Factory : public LayerTest, public ::testing::WithParamInterface<FactoryCase> {};
@@ -60,12 +67,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FactoryCase{"String1", Text, 1, typeid(CFString)},
                       FactoryCase{"String2", Text, 2, typeid(CFMutableString)},
                       FactoryCase{"Bundle", Carbon, 2, typeid(CFBundle)},
+                      FactoryCase{"Data0", MutableData, 0, typeid(CFData)},
+                      FactoryCase{"Data1", MutableData, 1, typeid(CFData)},
+                      FactoryCase{"Data2", MutableData, 2, typeid(CFMutableData)},
+                      FactoryCase{"Date", Date, 2, typeid(CFDate)},
+                      FactoryCase{"Number", Number, 2, typeid(CFNumber)},
+                      FactoryCase{"Null", Null, 2, typeid(CFNull)},
                       // A locale has no class of its own: a plain CFType holds it.
                       FactoryCase{"Unclaimed", [] { return CFTypeRef(CFLocaleCopyCurrent()); }, 2,
                                   typeid(CFType)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Factories : public LayerTest {};
+
+// A Boolean gives the very shared object, and the platform's count ends where the caller's own
+// retains leave it.
+TEST_F(Factories, BooleansAreTheSharedObjects) {
+  auto shared = {CFBoolean::GetTrue(), CFBoolean::GetFalse()};  // both exist before counting
+  for (const bool value : {true, false}) {
+    const CFTypeRef ref = value ? kCFBooleanTrue : kCFBooleanFalse;
+    const auto expected = value ? CFBoolean::GetTrue() : CFBoolean::GetFalse();
+    const CFIndex before = CFGetRetainCount(ref);
+    EXPECT_EQ(CFType::NewObject(ref, false, 2), expected);
+    EXPECT_EQ(CFGetRetainCount(ref), before);
+    CFRetain(ref);
+    EXPECT_EQ(CFType::NewObject(ref, true, 0), expected);
+    EXPECT_EQ(CFGetRetainCount(ref), before);
+  }
+  EXPECT_EQ(shared.size(), 2u);
+}
 
 TEST_F(Factories, OwnedReferenceIsTakenOver) {
   const CFTypeRef text = Text();

@@ -72,6 +72,7 @@ TEST(FrameworkVariant, HoldsArraysAndDictionaries) {
   ASSERT_EQ(back, dictionary);
   EXPECT_EQ(std::as_const(*back).Value("k").ObjectValue<fw::Array<fw::Variant>>(), array);
   EXPECT_EQ(held.ObjectValue<fw::Array<fw::Variant>>(), nullptr);
+  EXPECT_EQ(fw::Variant(array).Type(), fw::Variant::TypeArray);
 }
 
 }  // namespace
