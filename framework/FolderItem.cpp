@@ -1,15 +1,58 @@
 #include "framework/FolderItem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "framework/Internal.h"
 #include "framework/Services.h"
 
 namespace fw {
+namespace {
+
+// The largest picture file read: far beyond any logo, and a bound on what a stray huge file can
+// cost the application.
+constexpr off_t kMaxPictureBytes = off_t{32} << 20;
+
+bool IsSpecialFile(const struct stat& status) {
+  return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+// The bytes of a regular file of at most `limit` bytes. Nothing here waits: a FIFO, a device or
+// a socket, which could block on open or read, is refused before it is opened, and the file is
+// opened without blocking and looked at again in case it was swapped in between.
+std::optional<QByteArray> ReadRegularFile(const std::string& path, off_t limit) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<QByteArray> bytes;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= limit) {
+    QByteArray content;
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || content.size() + n > limit) break;
+      if (n == 0) {
+        bytes = std::move(content);
+        break;
+      }
+      content.append(buffer, static_cast<qsizetype>(n));
+    }
+  }
+  close(fd);
+  return bytes;
+}
+
+}  // namespace
 
 Picture::Picture(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Picture::~Picture() = default;
@@ -45,11 +88,22 @@ bool FolderItem::Directory() const {
 
 std::string FolderItem::Name() const { return std::filesystem::path(path_).filename().string(); }
 
-void FolderItem::Launch(bool) const { Services::Current().OpenDocument(path_); }
+// A special file would hang the application it is handed to, and one that cannot be read fails
+// there: neither is handed on.
+void FolderItem::Launch(bool) const {
+  struct stat status {};
+  if (stat(path_.c_str(), &status) == 0) {
+    if (IsSpecialFile(status)) return;
+    if (S_ISREG(status.st_mode) && access(path_.c_str(), R_OK) != 0) return;
+  }
+  Services::Current().OpenDocument(path_);
+}
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
+  std::optional<QByteArray> bytes = ReadRegularFile(path_, kMaxPictureBytes);
+  if (!bytes) return nullptr;
   auto impl = std::make_unique<Picture::Impl>();
-  if (!impl->image.load(QString::fromStdString(path_)) || impl->image.isNull()) return nullptr;
+  if (!impl->image.loadFromData(*bytes) || impl->image.isNull()) return nullptr;
   return std::make_shared<Picture>(std::move(impl));
 }
 
@@ -76,6 +130,8 @@ std::shared_ptr<FolderItem> GetApplicationBundleResources() {
   if (ec) return nullptr;
   std::filesystem::path resources = exe.parent_path() / ".." / "share" / "talvenor";
   if (!std::filesystem::is_directory(resources, ec)) return nullptr;
+  // A folder that cannot be listed and entered is as good as none.
+  if (access(resources.c_str(), R_OK | X_OK) != 0) return nullptr;
   std::filesystem::path canonical = std::filesystem::weakly_canonical(resources, ec);
   return std::make_shared<FolderItem>((ec ? resources : canonical).string());
 }

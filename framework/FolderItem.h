@@ -33,9 +33,10 @@ class FolderItem {
   bool Exists() const;
   bool Directory() const;
   std::string Name() const;
-  // Opens the file in the application associated with it.
+  // Opens the file in the application associated with it; a special file (FIFO, device,
+  // socket) or a file that cannot be read is not handed on.
   void Launch(bool activate = true) const;
-  // nullptr when it cannot be read as a picture.
+  // nullptr when it cannot be read as a picture; only regular files are read, never blocking.
   std::shared_ptr<Picture> OpenAsPicture() const;
   // A file URL, percent-encoded.
   std::string URLPath() const;
@@ -47,7 +48,8 @@ class FolderItem {
 
 // From a native path or a file URL; nullptr when empty or not a file URL.
 std::shared_ptr<FolderItem> GetFolderItem(const std::string& path);
-// The resources folder, `<folder of the executable>/../share/talvenor`; nullptr when missing.
+// The resources folder, `<folder of the executable>/../share/talvenor`; nullptr when missing or
+// when it cannot be read.
 std::shared_ptr<FolderItem> GetApplicationBundleResources();
 
 }  // namespace fw

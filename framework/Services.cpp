@@ -1,10 +1,5 @@
 #include "framework/Services.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -15,18 +10,16 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
-#include <cerrno>
 #include <map>
 #include <thread>
 
+#include "framework/Command.h"
 #include "framework/Internal.h"
 
 #if defined(TALVENOR_HAVE_X11)
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #endif
-
-extern char** environ;
 
 namespace fw {
 namespace {
@@ -111,46 +104,6 @@ bool SeenKeyDown(int macKeyCode) {
   return letter != 0 && detail::KeySeenDown(Qt::Key_A + (letter - 'A'));
 }
 
-// The shell, without a window of its own: /bin/sh -c with standard output and error on one pipe.
-ShellOutput RunCommand(const std::string& commandLine) {
-  ShellOutput result;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    result.exitCode = -1;
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    result.exitCode = -1;
-    return result;
-  }
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      result.output.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
 class RealServices : public Services {
  public:
   std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
@@ -195,7 +148,9 @@ class RealServices : public Services {
   // quit that Quit recorded.
   void Quit(int exitCode) override { QCoreApplication::exit(exitCode); }
 
-  ShellOutput RunShell(const std::string& commandLine) override { return RunCommand(commandLine); }
+  ShellOutput RunShell(const std::string& commandLine) override {
+    return RunCommand(commandLine, CommandLimits{});
+  }
 
   bool AsyncCommandKey() override { return AsyncKeyDown(kMacCommand); }
 

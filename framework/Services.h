@@ -23,6 +23,8 @@ struct MenuRow {
 struct ShellOutput {
   std::string output;
   int exitCode = 0;
+  // The command ran over its time and was ended; `output` is what it printed until then.
+  bool timedOut = false;
 };
 
 // Everything the framework asks of the world outside the process goes through here, so that tests
@@ -48,7 +50,8 @@ class Services {
   virtual void RunModal(const std::function<bool()>& stillShown) = 0;
   virtual void Quit(int exitCode) = 0;
 
-  // Runs `/bin/sh -c commandLine` and waits for it; stdout and stderr merged.
+  // Runs the command line as `/bin/sh -c` would and waits for it, within a time limit; stdout
+  // and stderr merged.
   virtual ShellOutput RunShell(const std::string& commandLine) = 0;
 
   virtual bool AsyncCommandKey() = 0;

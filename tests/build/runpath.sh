@@ -6,6 +6,7 @@ set -uo pipefail
 build=$1
 clock=$2
 command -v readelf >/dev/null || { echo "readelf is missing" >&2; exit 77; }
+[ -f "$clock" ] || { echo "$clock is not built"; exit 1; }
 
 # The search path of one ELF file, entries separated by ':' (empty when it has none).
 search_path() {

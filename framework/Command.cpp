@@ -1,0 +1,380 @@
+#include "framework/Command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace fw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// --- Which lines need a shell -------------------------------------------------------------
+
+// Outside double quotes: anything the shell would expand, redirect, join or treat as a keyword
+// or comment. Control characters other than the tab are left to the shell as well: a line feed
+// would start a second command.
+bool SpecialOutsideQuotes(unsigned char c) {
+  if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+  return std::string_view("$`\\<>|;&*?[]'()#~={}!^").find(static_cast<char>(c)) !=
+         std::string_view::npos;
+}
+
+// Inside double quotes the shell still expands `$`, backquotes and backslashes.
+bool SpecialInsideQuotes(unsigned char c) {
+  if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+  return c == '$' || c == '`' || c == '\\';
+}
+
+// --- The environment the shell would pass on ----------------------------------------------
+
+bool ValidName(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+      return false;
+  }
+  return true;
+}
+
+bool SameDirectory(const char* a, const char* b) {
+  struct stat sa {
+  }, sb{};
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The environment the shell hands a program, entry for entry and in its order:
+// - only variables with valid names, the last value of each name;
+// - IFS and OPTIND, when passed in, reset to the shell's defaults, and PPID set to the shell's
+//   parent (this process);
+// - PWD set to the working directory unless it already names it;
+// - in the order of the shell's variable table: 39 chains by a hash of the name, each holding
+//   first the variables the shell defines itself (whether passed in or not), latest-defined
+//   first, then the others in the order they were first seen.
+// Nothing when the working directory cannot be found: the shell would complain about that, so
+// the line goes to the shell.
+constexpr int kShellTableSize = 39;
+constexpr const char* kShellOwnVariables[] = {"IFS", "MAIL", "MAILPATH", "PATH",
+                                              "PS1", "PS2",  "PS4",      "OPTIND"};
+
+int ShellChain(std::string_view name) {
+  unsigned hash = static_cast<unsigned char>(name[0]) << 4;
+  for (char c : name) hash += static_cast<unsigned char>(c);
+  return static_cast<int>(hash % kShellTableSize);
+}
+
+std::optional<std::vector<std::string>> ShellEnvironment() {
+  std::vector<std::vector<std::string>> chains(kShellTableSize);
+  for (const char* name : kShellOwnVariables) {
+    auto& chain = chains[ShellChain(name)];
+    chain.insert(chain.begin(), name);
+  }
+  std::map<std::string, std::string, std::less<>> values;  // the passed-on variables
+  auto define = [&](std::string_view name, std::string_view value) {
+    auto& chain = chains[ShellChain(name)];
+    if (std::find(chain.begin(), chain.end(), name) == chain.end()) chain.emplace_back(name);
+    values[std::string(name)] = std::string(value);
+  };
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    size_t equals = text.find('=');
+    if (equals == std::string_view::npos || !ValidName(text.substr(0, equals))) continue;
+    define(text.substr(0, equals), text.substr(equals + 1));
+  }
+  auto reset = [&](const char* name, const std::string& value) {
+    auto found = values.find(name);
+    if (found != values.end()) found->second = value;
+  };
+  reset("IFS", " \t\n");
+  reset("OPTIND", "1");
+  reset("PPID", std::to_string(getpid()));
+
+  auto pwd = values.find("PWD");
+  if (pwd == values.end() || pwd->second.empty() || pwd->second[0] != '/' ||
+      !SameDirectory(pwd->second.c_str(), ".")) {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
+    define("PWD", buffer);
+  }
+
+  std::vector<std::string> environment;
+  for (const auto& chain : chains) {
+    for (const std::string& name : chain) {
+      auto found = values.find(name);
+      if (found != values.end()) environment.push_back(name + "=" + found->second);
+    }
+  }
+  return environment;
+}
+
+// --- Starting ----------------------------------------------------------------------------
+
+struct Started {
+  pid_t pid = -1;
+  int output = -1;     // our end of the pipe, non-blocking
+  int spawnError = 0;  // why the program could not be started
+  bool ok() const { return pid > 0; }
+};
+
+// Starts the program in a process group of its own, with standard output and error on one
+// pipe and nothing to read on standard input.
+Started Start(const char* program, const std::vector<std::string>& args, char* const* envp) {
+  Started started;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return started;
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program, &actions, &attributes, argv.data(), envp);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    started.spawnError = rc;
+    return started;
+  }
+  started.pid = pid;
+  started.output = fds[0];
+  return started;
+}
+
+// What the shell says when it cannot start a program named by a path, and its exit status.
+ShellOutput CannotStart(const std::string& program, int error) {
+  const bool missing = error == ENOENT || error == ENOTDIR;
+  const bool notFound = missing || error == ELOOP || error == ENAMETOOLONG;
+  std::string why;
+  if (missing) {
+    why = "not found";
+  } else if (const char* description = strerrordesc_np(error)) {
+    why = description;  // the C locale's words, as the shell prints them
+  } else {
+    why = "Unknown error " + std::to_string(error);
+  }
+  return ShellOutput{"/bin/sh: 1: " + program + ": " + why + "\n", notFound ? 127 : 126};
+}
+
+// --- Waiting -----------------------------------------------------------------------------
+
+// Children that outlived even SIGKILL (stuck in the kernel); reaped once they are gone.
+std::mutex strayMutex;
+std::vector<pid_t> strays;
+
+void ReapStrays() {
+  std::lock_guard lock(strayMutex);
+  std::erase_if(strays, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// True once the child has ended; it is not reaped, so its process group id stays reserved.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno != EINTR;
+  }
+  return info.si_pid != 0;
+}
+
+// Appends what can be read now; true once the output is closed.
+bool Drain(int fd, std::string& out) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+  }
+}
+
+class Run {
+ public:
+  Run(const Started& started, const CommandLimits& limits)
+      : pid_(started.pid),
+        output_(started.output),
+        limits_(limits),
+        pidfd_(static_cast<int>(syscall(SYS_pidfd_open, started.pid, 0))) {}
+  ~Run() {
+    close(output_);
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  ShellOutput Finish() {
+    ShellOutput result;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point endedAt;
+    for (;;) {
+      if (!ended_ && HasEnded(pid_)) {
+        ended_ = true;
+        endedAt = Clock::now();
+      }
+      if (closed_ && ended_) break;
+      // A command that ended but whose output is still held open has left a child behind.
+      const Clock::time_point until = ended_ ? endedAt + limits_.linger : start + limits_.run;
+      if (Clock::now() >= until) {
+        result.timedOut = !ended_;
+        break;
+      }
+      Step(until, result.output);
+    }
+    if (!(closed_ && ended_)) EndGroup(result.output);
+    if (!closed_) Drain(output_, result.output);
+    result.exitCode = Reap();
+    return result;
+  }
+
+ private:
+  // Waits for output, the end of the child or the time, whichever comes first, and reads.
+  void Step(Clock::time_point until, std::string& out) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (!closed_) fds[count++] = {output_, POLLIN, 0};
+    if (!ended_ && pidfd_ >= 0) fds[count++] = {pidfd_, POLLIN, 0};
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    // Without a process descriptor the end of the child is looked for now and then.
+    if (!ended_ && pidfd_ < 0) wait = std::min(wait, std::chrono::milliseconds(10));
+    poll(fds, count, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
+    if (!closed_) closed_ = Drain(output_, out);
+  }
+
+  // SIGTERM to the whole group, a grace period, then SIGKILL to whatever is left of it.
+  void EndGroup(std::string& out) {
+    kill(-pid_, SIGTERM);
+    const Clock::time_point until = Clock::now() + limits_.grace;
+    while (!(closed_ && ended_) && Clock::now() < until) {
+      Step(until, out);
+      if (!ended_) ended_ = HasEnded(pid_);
+    }
+    kill(-pid_, SIGKILL);
+  }
+
+  // The exit status as the shell reports it: 128 plus the signal for a killed command.
+  int Reap() {
+    int status = 0;
+    const Clock::time_point until = Clock::now() + limits_.grace;
+    for (;;) {
+      pid_t got = waitpid(pid_, &status, WNOHANG);
+      if (got == pid_) break;
+      if (got < 0 && errno != EINTR) return -1;
+      if (Clock::now() >= until) {
+        std::lock_guard lock(strayMutex);
+        strays.push_back(pid_);
+        return 128 + SIGKILL;
+      }
+      poll(nullptr, 0, 5);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  const pid_t pid_;
+  const int output_;
+  const CommandLimits limits_;
+  const int pidfd_;
+  bool closed_ = false;
+  bool ended_ = false;
+};
+
+ShellOutput Collect(const Started& started, const CommandLimits& limits) {
+  if (!started.ok()) return ShellOutput{"", -1};
+  return Run(started, limits).Finish();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SimpleCommandWords(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (char ch : commandLine) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else if (SpecialInsideQuotes(c)) {
+        return std::nullopt;
+      } else {
+        word += ch;
+      }
+    } else if (c == ' ' || c == '\t') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else if (c == '"') {
+      quoted = inWord = true;
+    } else if (SpecialOutsideQuotes(c)) {
+      return std::nullopt;
+    } else {
+      word += ch;
+      inWord = true;
+    }
+  }
+  if (quoted) return std::nullopt;
+  if (inWord) words.push_back(std::move(word));
+  // A path, never a bare name (which could be a built-in) nor an assignment.
+  if (words.empty() || words[0].find('/') == std::string::npos ||
+      words[0].find('=') != std::string::npos) {
+    return std::nullopt;
+  }
+  return words;
+}
+
+ShellOutput RunThroughShell(const std::string& commandLine, const CommandLimits& limits) {
+  ReapStrays();
+  return Collect(Start("/bin/sh", {"/bin/sh", "-c", commandLine}, environ), limits);
+}
+
+ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limits) {
+  ReapStrays();
+  std::optional<std::vector<std::string>> words = SimpleCommandWords(commandLine);
+  std::optional<std::vector<std::string>> environment;
+  if (words) environment = ShellEnvironment();
+  if (!words || !environment) return RunThroughShell(commandLine, limits);
+
+  std::vector<char*> envp;
+  for (std::string& entry : *environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  Started started = Start(words->front().c_str(), *words, envp.data());
+  if (started.ok()) return Collect(started, limits);
+  // A file the system cannot execute the shell runs as a script of its own.
+  if (started.spawnError == ENOEXEC) return RunThroughShell(commandLine, limits);
+  if (started.spawnError == 0) return ShellOutput{"", -1};  // no pipe
+  return CannotStart(words->front(), started.spawnError);
+}
+
+}  // namespace fw

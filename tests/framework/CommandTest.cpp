@@ -1,0 +1,284 @@
+// The real command runner: simple lines started directly answer exactly as `/bin/sh -c` does, and
+// commands that hang are ended within limits that the tests make short.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "framework/Command.h"
+#include "framework/Shell.h"
+#include "tests/support/FakeServices.h"
+
+namespace fw::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A scratch folder with programs that cannot be started in the ways the shell knows.
+class CommandFolder {
+ public:
+  CommandFolder() {
+    char pattern[] = "/tmp/talvenor-command-XXXXXX";
+    path_ = mkdtemp(pattern);
+    Write("plain", "not a program\n", 0644);
+    Write("script", "echo from script \"$1\"\n", 0755);  // no #!: the shell runs it itself
+    Write("shebang", "#!/bin/sh\necho shebang \"$@\" >&2\nexit 3\n", 0755);
+    fs::create_directory(path_ / "dir");
+    fs::create_symlink(path_ / "loop", path_ / "loop");
+  }
+  ~CommandFolder() { fs::remove_all(path_); }
+
+  // The line with every %D replaced by the folder's path.
+  std::string Expand(std::string line) const {
+    for (size_t at; (at = line.find("%D")) != std::string::npos;) line.replace(at, 2, path_);
+    return line;
+  }
+
+ private:
+  void Write(const char* name, const char* text, int mode) {
+    std::ofstream(path_ / name) << text;
+    fs::permissions(path_ / name, static_cast<fs::perms>(mode));
+  }
+
+  fs::path path_;
+};
+
+struct LineCase {
+  const char* name;
+  const char* line;
+  bool direct;  // started without a shell
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLikeTheShell : public ::testing::TestWithParam<LineCase> {
+ protected:
+  // Variables the shell does not pass on as they are (PWD naming a folder other than the
+  // working one, the shell's own IFS, OPTIND and PPID, a name the shell cannot hold) or passes
+  // on in an order of its own.
+  static void SetUpTestSuite() {
+    folder = new CommandFolder;
+    if (const char* pwd = std::getenv("PWD")) oldPwd = pwd;
+    setenv("PWD", "/", 1);
+    for (const char* name : kAltered) setenv(name, "7", 1);
+    // PATH after PPID, which shares its chain in the shell's table: the shell still lists PATH,
+    // one of its own, first.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    unsetenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete folder;
+    setenv("PWD", oldPwd.c_str(), 1);
+    for (const char* name : kAltered) unsetenv(name);
+  }
+  static constexpr const char* kAltered[] = {"IFS", "OPTIND", "PPID", "NOT-A-NAME", "MAILPATH"};
+  static inline std::string oldPwd;
+  static CommandFolder* folder;
+};
+CommandFolder* CommandLikeTheShell::folder = nullptr;
+
+// Each line run both ways, side by side: output, error text and exit status are the shell's.
+TEST_P(CommandLikeTheShell, AnswersAsTheShellDoes) {
+  const std::string line = folder->Expand(GetParam().line);
+  EXPECT_EQ(SimpleCommandWords(line).has_value(), GetParam().direct);
+  ShellOutput ours = RunCommand(line);
+  ShellOutput shell = RunThroughShell(line);
+  EXPECT_EQ(ours.output, shell.output);
+  EXPECT_EQ(ours.exitCode, shell.exitCode);
+  EXPECT_FALSE(ours.timedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLikeTheShell,
+    ::testing::Values(
+        // Started directly.
+        LineCase{"Date", R"(/bin/date -u -d @0 "+%H:%M")", true},
+        LineCase{"Calendar", "/usr/bin/cal 2 2024", true},
+        LineCase{"QuotedWords", R"(/bin/echo a"b  c"d "" e "x*y?[z]")", true},
+        LineCase{"Blanks", "  /bin/echo \t spaced   out  ", true},
+        LineCase{"ErrorOutputAndStatus", "/bin/ls /nonexistent-talvenor", true},
+        LineCase{"ExitStatus", R"(/bin/sh -c "exit 5")", true},
+        LineCase{"WorkingDirectory", "/usr/bin/printenv PWD", true},
+        LineCase{"Environment", "/usr/bin/env", true},
+        LineCase{"MissingProgram", "/nosuch/prog x", true},
+        LineCase{"NotADirectory", "/etc/passwd/x", true},
+        LineCase{"NotExecutable", "%D/plain", true}, LineCase{"Directory", "%D/dir", true},
+        LineCase{"SymlinkLoop", "%D/loop", true},
+        LineCase{"ScriptWithoutInterpreter", "%D/script arg", true},
+        LineCase{"ScriptWithInterpreter", "%D/shebang a b", true},
+        // Left to the shell.
+        LineCase{"BareMissingName", "nosuch x", false}, LineCase{"BuiltIn", "echo -n x", false},
+        LineCase{"Variable", "/bin/echo $HOME", false},
+        LineCase{"SingleQuotes", "/bin/echo 'a  b'", false},
+        LineCase{"Backslash", R"(/bin/echo a\ b)", false},
+        LineCase{"Backquotes", "/bin/echo `/bin/echo x`", false},
+        LineCase{"Redirection", "/bin/echo a >/dev/null", false},
+        LineCase{"Pipe", "/bin/echo a | /usr/bin/tr a b", false},
+        LineCase{"Sequence", "/bin/echo a; /bin/echo b", false},
+        LineCase{"Glob", "/bin/echo /etc/host*", false},
+        LineCase{"Assignment", "A=1 /usr/bin/printenv A", false},
+        LineCase{"Unterminated", R"(/bin/echo "open)", false},
+        LineCase{"TwoLines", "/bin/echo a\n/bin/echo b", false}, LineCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The words of a simple line, quotes joined to their neighbours and empty quotes kept.
+TEST(SimpleCommandWordsTest, SplitsWordsAndDoubleQuotedWords) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(SimpleCommandWords(R"(/bin/date -u "+%H:%M")"), (Words{"/bin/date", "-u", "+%H:%M"}));
+  EXPECT_EQ(SimpleCommandWords(R"( "/bin/echo" a"b c"d "" )"), (Words{"/bin/echo", "ab cd", ""}));
+  EXPECT_EQ(SimpleCommandWords("/usr/bin/cal 12 2024"), (Words{"/usr/bin/cal", "12", "2024"}));
+}
+
+// Every character with a meaning to the shell sends the line to the shell.
+TEST(SimpleCommandWordsTest, LeavesEveryShellCharacterToTheShell) {
+  for (char c : std::string("$`\\<>|;&*?['(){}#~!\n")) {
+    EXPECT_FALSE(SimpleCommandWords(std::string("/bin/echo a") + c + "b")) << c;
+  }
+  for (char c : std::string("$`\\")) {
+    EXPECT_FALSE(SimpleCommandWords(std::string("/bin/echo \"a") + c + "b\"")) << c;
+  }
+  EXPECT_FALSE(SimpleCommandWords("date -u"));     // a bare name may be a built-in
+  EXPECT_FALSE(SimpleCommandWords("X=/bin/a b"));  // an assignment
+  EXPECT_FALSE(SimpleCommandWords(std::string("/bin/echo a\0b", 13)));
+}
+
+// --- Commands that hang ----------------------------------------------------------------------
+
+// True while the process exists and has not ended (a zombie has).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Waits a little for a killed process to be gone; killed processes vanish within milliseconds.
+bool Gone(pid_t pid) {
+  for (auto until = Clock::now() + 2s; Clock::now() < until; std::this_thread::sleep_for(10ms)) {
+    if (!Running(pid)) return true;
+  }
+  return false;
+}
+
+// The numbers the command printed after each word, in order ("started 123 child 456").
+std::vector<pid_t> PidsAfter(const std::string& output, const std::string& word) {
+  std::vector<pid_t> pids;
+  std::regex pattern(word + " ([0-9]+)");
+  for (std::sregex_iterator it(output.begin(), output.end(), pattern), end; it != end; ++it) {
+    pids.push_back(std::stoi((*it)[1]));
+  }
+  return pids;
+}
+
+constexpr CommandLimits kShort{300ms, 200ms, 100ms};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+TEST(CommandLimitTest, HangingCommandIsEndedWithEverythingItStarted) {
+  const auto start = Clock::now();
+  ShellOutput out =
+      RunCommand("echo started $$; /bin/sleep 30 & echo child $!; /bin/sleep 30", kShort);
+  const double took = Seconds(Clock::now() - start);
+  EXPECT_TRUE(out.timedOut);
+  EXPECT_EQ(out.exitCode, 128 + SIGTERM);
+  EXPECT_GE(took, 0.3);
+  EXPECT_LT(took, 2.0);
+  // What it printed before it was ended is kept.
+  auto shells = PidsAfter(out.output, "started");
+  auto children = PidsAfter(out.output, "child");
+  ASSERT_EQ(shells.size(), 1u) << out.output;
+  ASSERT_EQ(children.size(), 1u) << out.output;
+  EXPECT_TRUE(Gone(shells[0]));
+  EXPECT_TRUE(Gone(children[0]));
+}
+
+TEST(CommandLimitTest, CommandThatIgnoresTerminationIsKilled) {
+  const auto start = Clock::now();
+  ShellOutput out = RunCommand("trap '' TERM; echo started $$; /bin/sleep 30", kShort);
+  const double took = Seconds(Clock::now() - start);
+  EXPECT_TRUE(out.timedOut);
+  EXPECT_GE(took, 0.5);  // the limit, then the grace period
+  EXPECT_LT(took, 2.5);
+  auto shells = PidsAfter(out.output, "started");
+  ASSERT_EQ(shells.size(), 1u) << out.output;
+  EXPECT_TRUE(Gone(shells[0]));
+}
+
+TEST(CommandLimitTest, DirectlyStartedProgramIsEndedToo) {
+  ShellOutput out = RunCommand("/bin/sleep 30", kShort);
+  EXPECT_TRUE(out.timedOut);
+  EXPECT_EQ(out.output, "");
+  EXPECT_EQ(out.exitCode, 128 + SIGTERM);
+}
+
+// A command that exits but leaves a child holding its output does not stall the caller until
+// the limit: the child is ended shortly after.
+TEST(CommandLimitTest, ChildHoldingTheOutputAfterTheCommandExitedIsEnded) {
+  const auto start = Clock::now();
+  ShellOutput out = RunCommand("/bin/sleep 30 & echo child $!", CommandLimits{10s, 200ms, 100ms});
+  EXPECT_LT(Seconds(Clock::now() - start), 2.0);
+  EXPECT_FALSE(out.timedOut);
+  EXPECT_EQ(out.exitCode, 0);
+  auto children = PidsAfter(out.output, "child");
+  ASSERT_EQ(children.size(), 1u) << out.output;
+  EXPECT_TRUE(Gone(children[0]));
+}
+
+// Output larger than a pipe holds is read while the command runs, not after.
+TEST(CommandLimitTest, LongOutputIsReadWhileTheCommandRuns) {
+  ShellOutput out = RunCommand("/usr/bin/seq 1 200000");
+  EXPECT_FALSE(out.timedOut);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.output.size(), 1288895u);
+  EXPECT_EQ(out.output.substr(out.output.size() - 7), "200000\n");
+}
+
+TEST(CommandLimitTest, NothingToReadOnStandardInput) {
+  ShellOutput out = RunCommand("/bin/cat", kShort);
+  EXPECT_FALSE(out.timedOut);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.output, "");
+}
+
+// --- What the framework's Shell makes of a command ended for its time --------------------
+
+struct TimedOutCase {
+  const char* name;
+  ShellOutput output;
+  const char* result;
+};
+
+void PrintTo(const TimedOutCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellTimedOutTest : public FrameworkTest,
+                          public ::testing::WithParamInterface<TimedOutCase> {};
+
+TEST_P(ShellTimedOutTest, ShowsWhatWasPrintedOrSaysSo) {
+  services->shellHook = [](const std::string&) { return GetParam().output; };
+  Shell shell;
+  shell.Execute("/bin/date");
+  EXPECT_EQ(shell.Result(), GetParam().result);
+  EXPECT_EQ(shell.ErrorCode(), GetParam().output.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ShellTimedOutTest,
+    ::testing::Values(TimedOutCase{"NothingPrinted", {"", 143, true}, "timed out"},
+                      TimedOutCase{"SomethingPrinted", {"12:3", 143, true}, "12:3"},
+                      TimedOutCase{"FinishedSilently", {"", 0, false}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fw::testing
