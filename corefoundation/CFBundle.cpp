@@ -13,7 +13,7 @@ using BundlePtr = std::shared_ptr<CFBundle>;
 }  // namespace
 
 std::shared_ptr<CFBundle> CFBundle::New() {
-  std::shared_ptr<CFBundle> bundle(new CFBundle());
+  std::shared_ptr<CFBundle> bundle = Create<CFBundle>();
   bundle->Constructor();
   return bundle;
 }

@@ -10,7 +10,7 @@
 namespace CoreFoundation {
 
 std::shared_ptr<CFDate> CFDate::New() {
-  std::shared_ptr<CFDate> date(new CFDate());
+  std::shared_ptr<CFDate> date = Create<CFDate>();
   date->Constructor();
   return date;
 }

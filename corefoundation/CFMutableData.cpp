@@ -5,7 +5,7 @@
 namespace CoreFoundation {
 
 std::shared_ptr<CFMutableData> CFMutableData::New() {
-  std::shared_ptr<CFMutableData> data(new CFMutableData());
+  std::shared_ptr<CFMutableData> data = Create<CFMutableData>();
   data->Constructor();
   return data;
 }

@@ -12,7 +12,7 @@ std::shared_ptr<CFString> CFString::New(CFTypeRef ref, bool hasOwnership) {
 }
 
 std::shared_ptr<CFString> CFString::From(const fw::CFStringRef& ref) {
-  std::shared_ptr<CFString> object(new CFString());
+  std::shared_ptr<CFString> object = Create<CFString>();
   object->Operator_Convert(ref);
   return object;
 }

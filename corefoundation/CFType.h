@@ -62,6 +62,10 @@ class CFType {
   static fw::String TypeDescription(CFTypeID id);
   static ::CFTypeID TypeValue(CFTypeID id) { return id.value; }
 
+  // The order behind Operator_Compare and the comparison operators: -1, 0 or 1 by the whole
+  // addresses, 0 exactly when both are the same reference.
+  static int32_t CompareReferences(CFTypeRef a, CFTypeRef b);
+
   // Identity, not content: two wrappers are equal when they wrap the same reference.
   friend bool operator==(const CFType& a, const CFType& b) { return a.Compare(b) == 0; }
   friend std::strong_ordering operator<=>(const CFType& a, const CFType& b) {
@@ -85,9 +89,15 @@ class CFType {
   // Makes a T (which befriends CFType) in the two steps: create, then Constructor(args...).
   template <class T, class... Args>
   static std::shared_ptr<T> Construct(Args&&... args) {
-    std::shared_ptr<T> object(new T());
+    std::shared_ptr<T> object = Create<T>();
     object->Constructor(std::forward<Args>(args)...);
     return object;
+  }
+
+  // The first step alone: a T holding null, made with its shared count in one allocation.
+  template <class T>
+  static std::shared_ptr<T> Create() {
+    return std::allocate_shared<T>(Allocator<T>());
   }
 
   // Takes the retain (when not owned) and stores the reference, without a type check.
@@ -95,8 +105,29 @@ class CFType {
 
  private:
   void VerifyType() const;
+
+  // Lets std::allocate_shared reach the protected constructors of the classes that befriend
+  // CFType; otherwise the standard allocator.
+  template <class T>
+  struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) {}
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+    template <class U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U();
+    }
+    template <class U>
+    void destroy(U* p) {
+      p->~U();
+    }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+  };
+
   int32_t Compare(const CFType& other) const;
-  static int32_t CompareReferences(CFTypeRef a, CFTypeRef b);
 
   CFTypeRef mRef = nullptr;
 };

@@ -18,3 +18,4 @@
 #include "corefoundation/CFString.h"
 #include "corefoundation/CFType.h"
 #include "corefoundation/CFTypeID.h"
+#include "corefoundation/CFURL.h"

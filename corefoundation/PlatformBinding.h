@@ -6,7 +6,7 @@
 namespace CoreFoundation {
 
 // The library that every by-name platform function is looked up in.
-inline constexpr const char* kCarbonLibrary = "Carbon.framework";
+inline constexpr const char* kCarbonLibrary = fw::kPlatformLibraryName;  // "Carbon.framework"
 
 // A platform function looked up by name, afresh at every call so that one that appears later
 // is found then. `Function` is the function's type, usually decltype of the linked

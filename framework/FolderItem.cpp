@@ -1,3 +1,4 @@
+// The parts of FolderItem that need the desktop: opening a document and reading a picture.
 #include "framework/FolderItem.h"
 
 #include <fcntl.h>
@@ -5,11 +6,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QUrl>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "framework/Internal.h"
 #include "framework/Services.h"
@@ -59,44 +57,15 @@ Picture::~Picture() = default;
 int Picture::Width() const { return impl_->image.width(); }
 int Picture::Height() const { return impl_->image.height(); }
 
-FolderItem::FolderItem(std::string nativePath) : path_(std::move(nativePath)) {}
-
-std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const {
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-    return nullptr;
-  }
-  std::string base = path_;
-  if (base.empty() || base.back() != '/') base += '/';
-  return std::make_shared<FolderItem>(base + name);
-}
-
-std::shared_ptr<FolderItem> FolderItem::Parent() const {
-  std::filesystem::path p(path_);
-  if (!p.has_parent_path() || p.parent_path() == p) return nullptr;
-  return std::make_shared<FolderItem>(p.parent_path().string());
-}
-
-bool FolderItem::Exists() const {
-  std::error_code ec;
-  return std::filesystem::exists(path_, ec);
-}
-
-bool FolderItem::Directory() const {
-  std::error_code ec;
-  return std::filesystem::is_directory(path_, ec);
-}
-
-std::string FolderItem::Name() const { return std::filesystem::path(path_).filename().string(); }
-
 // A special file would hang the application it is handed to, and one that cannot be read fails
 // there: neither is handed on.
 void FolderItem::Launch(bool) const {
   struct stat status {};
-  if (stat(path_.c_str(), &status) == 0) {
+  if (stat(NativePath().c_str(), &status) == 0) {
     if (IsSpecialFile(status)) return;
-    if (S_ISREG(status.st_mode) && access(path_.c_str(), R_OK) != 0) return;
+    if (S_ISREG(status.st_mode) && access(NativePath().c_str(), R_OK) != 0) return;
   }
-  Services::Current().OpenDocument(path_);
+  Services::Current().OpenDocument(NativePath());
 }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
@@ -105,35 +74,6 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
   auto impl = std::make_unique<Picture::Impl>();
   if (!impl->image.loadFromData(*bytes) || impl->image.isNull()) return nullptr;
   return std::make_shared<Picture>(std::move(impl));
-}
-
-std::string FolderItem::URLPath() const {
-  return QUrl::fromLocalFile(QString::fromStdString(path_))
-      .toString(QUrl::FullyEncoded)
-      .toStdString();
-}
-
-std::shared_ptr<FolderItem> GetFolderItem(const std::string& path) {
-  if (path.empty()) return nullptr;
-  if (path.rfind("file:", 0) == 0) {
-    QUrl url(QString::fromStdString(path));
-    if (!url.isValid() || !url.isLocalFile()) return nullptr;
-    return std::make_shared<FolderItem>(url.toLocalFile().toStdString());
-  }
-  if (path.find("://") != std::string::npos) return nullptr;
-  return std::make_shared<FolderItem>(path);
-}
-
-std::shared_ptr<FolderItem> GetApplicationBundleResources() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return nullptr;
-  std::filesystem::path resources = exe.parent_path() / ".." / "share" / "talvenor";
-  if (!std::filesystem::is_directory(resources, ec)) return nullptr;
-  // A folder that cannot be listed and entered is as good as none.
-  if (access(resources.c_str(), R_OK | X_OK) != 0) return nullptr;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(resources, ec);
-  return std::make_shared<FolderItem>((ec ? resources : canonical).string());
 }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/CFPlatformTesting.h"
@@ -123,16 +124,37 @@ CFPlatformBundle* CocoaBundle() {
   return bundle;
 }
 
+// Symbol names are short ASCII: such a name is copied to the caller's buffer as it is, so that
+// a lookup allocates nothing. Any other name is left to the full conversion.
+constexpr size_t kShortName = 128;
+
+bool CopyShortAscii(const std::u16string& chars, char (&buffer)[kShortName]) {
+  if (chars.size() >= kShortName) return false;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] >= 0x80) return false;
+    buffer[i] = static_cast<char>(chars[i]);
+  }
+  return true;
+}
+
 void* SymbolOf(CFBundleRef bundleRef, CFStringRef name, SymbolKind kind) {
   const CFPlatformBundle* bundle = AsBundle(bundleRef);
   if (bundle == nullptr || CFGetTypeID(name) != kStringTypeID) return nullptr;
   if (bundle->code == CFPlatformBundle::Code::Folder) return nullptr;
-  const std::string symbol = Utf8(name);
+  char buffer[kShortName];
+  std::string converted;
+  std::string_view symbol;
+  if (CopyShortAscii(Chars(name), buffer)) {
+    symbol = std::string_view(buffer, Chars(name).size());
+  } else {
+    converted = Utf8(name);
+    symbol = converted;
+  }
   // No symbol name holds a NUL; cut off there, the name would find a symbol it does not name.
-  if (symbol.find('\0') != std::string::npos) return nullptr;
+  if (symbol.find('\0') != std::string_view::npos) return nullptr;
   return bundle->code == CFPlatformBundle::Code::ThisLibrary
-             ? ResolveOwnSymbol(symbol.c_str(), kind)
-             : ResolveMainProgramSymbol(symbol.c_str(), kind);
+             ? ResolveOwnSymbol(symbol.data(), symbol.size(), kind)
+             : ResolveMainProgramSymbol(symbol.data(), symbol.size(), kind);
 }
 
 bool HasLoadedCode(CFBundleRef bundleRef) {

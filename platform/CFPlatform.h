@@ -411,6 +411,9 @@ CF_EXPORT void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const
  * missing, belongs to another library, or is hidden by the test control interface. Every call
  * counts as one lookup of that name. */
 CF_EXPORT void* CFPlatformResolveSymbol(const char* name);
+/* The same for the functions of this interface only: NULL for a data symbol and for the test
+ * controls (CFPlatformTesting.h). Counted and hidden alike. */
+CF_EXPORT void* CFPlatformResolveFunction(const char* name);
 
 /* ---------------------------------------------------------------------------------------------
  * URLs (RFC 3986). A URL is its text, as given, and an optional base URL against which that
@@ -429,7 +432,7 @@ CF_EXPORT CFTypeID CFURLGetTypeID(void);
 
 /* A URL from its text, a reference resolved against baseURL when the text has no scheme. NULL
  * when the text is not a valid URL reference (RFC 3986: ASCII only, with characters outside
- * the grammar percent-escaped) or baseURL is not a URL. Create rule. */
+ * the grammar percent-escaped), is longer than 8 MiB, or baseURL is not a URL. Create rule. */
 CF_EXPORT CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString,
                                          CFURLRef baseURL);
 /* A file URL for a path in the POSIX style (kCFURLPOSIXPathStyle) or the HFS style

@@ -1,7 +1,9 @@
-/* Control interface of the platform library for tests. The product never calls it.
+/* Control interface of the platform library for tests. The product never calls it. Every
+ * control is named CFPlatformTest...: CFPlatformResolveFunction leaves them out by that name.
  *
- * Hiding: a hidden name is not found by CFPlatformResolveSymbol nor by the Carbon and Cocoa
- * bundles' symbol lookups, as if this library did not export it. Linked calls are unaffected.
+ * Hiding: a hidden name is not found by CFPlatformResolveSymbol, CFPlatformResolveFunction nor
+ * by the Carbon and Cocoa bundles' symbol lookups, as if this library did not export it. Linked
+ * calls are unaffected.
  *
  * Live objects: every object the platform allocates counts until it is freed, except permanent
  * ones (bundles, constant strings, the system locale, the Boolean and null objects and the
@@ -27,8 +29,8 @@ CF_EXPORT void CFPlatformTestResetHidden(void);
 /* The number of objects allocated and not yet freed, permanent objects excluded. */
 CF_EXPORT CFIndex CFPlatformTestLiveObjectCount(void);
 
-/* How often CFPlatformResolveSymbol (directly or through a bundle) was asked for the name since
- * the last reset, found or not. */
+/* How often the resolvers (directly or through a bundle) were asked for the name since the last
+ * reset, found or not. */
 CF_EXPORT CFIndex CFPlatformTestLookupCount(const char* name);
 CF_EXPORT void CFPlatformTestResetLookupCounts(void);
 

@@ -16,6 +16,7 @@ struct ParsedUri {
   bool ok = false;
 
   explicit ParsedUri(std::string_view text) {
+    if (text.size() > kMaxTextLength) return;
     const char* errorPos = nullptr;
     ok = uriParseSingleUriExA(&uri, text.data(), text.data() + text.size(), &errorPos) ==
          URI_SUCCESS;

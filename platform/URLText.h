@@ -24,11 +24,15 @@ struct Parts {
   bool decomposable = true;
 };
 
-// The parts of `text`; nothing when it is not a URL reference.
+// The longest URL text taken: the parser is recursive descent, and no input may decide how deep
+// it goes.
+inline constexpr size_t kMaxTextLength = size_t{8} << 20;
+
+// The parts of `text`; nothing when it is not a URL reference or longer than kMaxTextLength.
 std::optional<Parts> Parse(std::string_view text);
 
-// `reference` resolved against the absolute URL `base`; nothing when either is not valid or
-// `base` has no scheme.
+// `reference` resolved against the absolute URL `base`; nothing when either is not valid (or too
+// long) or `base` has no scheme.
 std::optional<std::string> Resolve(std::string_view base, std::string_view reference);
 
 // A path with each segment percent-escaped (everything but letters, digits and "-._~"); the

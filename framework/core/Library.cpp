@@ -2,36 +2,15 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
-
-#include "platform/CFPlatform.h"
+#include <string>
 
 namespace fw {
 
 namespace {
-
-using Resolver = void* (*)(const char*);
-
-// The platform library's by-name resolver, reached the way any library would be: find the
-// loaded file that holds a platform function, then ask it for the resolver by name. The
-// resolver itself is kept; the names it is asked for are not.
-Resolver PlatformResolver() {
-  static const Resolver resolver = []() -> Resolver {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&CFRetain), &info) == 0 || !info.dli_fname) {
-      return nullptr;
-    }
-    void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) return nullptr;
-    void* resolver = dlsym(handle, "CFPlatformResolveSymbol");
-    // The handle was only wanted for dlsym: the library is linked in and stays loaded for the
-    // life of the program without it.
-    dlclose(handle);
-    return reinterpret_cast<Resolver>(resolver);
-  }();
-  return resolver;
-}
 
 // Other libraries are opened once and stay loaded, so that the addresses handed out stay valid.
 void* OpenLibrary(const std::string& library) {
@@ -45,21 +24,49 @@ void* OpenLibrary(const std::string& library) {
   return handle;
 }
 
+// The bytes of `s` when they already are its UTF-8 text, so that nothing needs converting;
+// null otherwise.
+const std::string* BytesIfUTF8(const String& s) {
+  const std::string& bytes = s.Bytes();
+  const uint32_t code = s.Encoding() ? s.Encoding()->Code() : uint32_t{kCFStringEncodingUTF8};
+  if (code == kCFStringEncodingUTF8) return IsValidUTF8(bytes) ? &bytes : nullptr;
+  if (code == kCFStringEncodingASCII &&
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+    return &bytes;
+  return nullptr;
+}
+
+// The text of `s` as UTF-8: its own bytes when they are, else a conversion kept in `converted`.
+const std::string& UTF8Of(const String& s, std::string& converted) {
+  if (const std::string* bytes = BytesIfUTF8(s)) return *bytes;
+  converted = s.ToUTF8();
+  return converted;
+}
+
 }  // namespace
 
 void* LoadFunctionPointerFromLibrary(const String& name, const String& library) {
-  const std::string functionName = name.ToUTF8();
-  const std::string libraryName = library.ToUTF8();
-  if (functionName.empty() || libraryName.empty()) return nullptr;
+  std::string convertedName;
+  std::string convertedLibrary;
+  const std::string& functionName = UTF8Of(name, convertedName);
+  const std::string& libraryName = UTF8Of(library, convertedLibrary);
   // A name with a NUL in it names nothing: cut off at the NUL, it would name something else.
   if (functionName.find('\0') != std::string::npos) return nullptr;
   if (libraryName.find('\0') != std::string::npos) return nullptr;
-  if (libraryName == kPlatformLibraryName) {
-    Resolver resolve = PlatformResolver();
-    return resolve ? resolve(functionName.c_str()) : nullptr;
-  }
-  void* handle = OpenLibrary(libraryName);
-  return handle ? dlsym(handle, functionName.c_str()) : nullptr;
+  return LoadFunctionPointerFromLibrary(functionName.c_str(), libraryName.c_str());
 }
+
+namespace internal {
+
+// Any spelling of the platform library's name other than the constant itself, and every other
+// library.
+void* LoadFunctionPointerFromOtherLibrary(const char* name, const char* library) {
+  if (!name || !library || *name == '\0' || *library == '\0') return nullptr;
+  if (std::strcmp(library, kPlatformLibraryName) == 0) return CFPlatformResolveFunction(name);
+  void* handle = OpenLibrary(library);
+  return handle ? dlsym(handle, name) : nullptr;
+}
+
+}  // namespace internal
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 #include "LayerTest.h"
 #include "corefoundation/CFBundle.h"
 #include "framework/core/Exceptions.h"
+#include "tests/corefoundation/PlatformCallCounts.h"
 
 namespace {
 
@@ -33,6 +34,28 @@ TEST_F(Bundles, EachLookupByIdentifierIsANewObjectWithItsOwnRetain) {
     EXPECT_EQ(carbon->RefCount(), before + 2);
   }
   EXPECT_EQ(carbon->RefCount(), before);
+}
+
+// The lookup comes first: with the function missing, the identifier is never converted into a
+// platform string.
+TEST_F(Bundles, MissingLookupComesBeforeTheIdentifiersConversion) {
+  CFIndex made = platformcalls::StringCreations();
+  CFBundle::NewCFBundleFromID("com.apple.Carbon");
+  EXPECT_EQ(platformcalls::StringCreations(), made + 1);
+  Hide({"CFBundleGetBundleWithIdentifier"});
+  made = platformcalls::StringCreations();
+  EXPECT_THROW(CFBundle::NewCFBundleFromID("com.apple.Carbon"), fw::FunctionNotFoundException);
+  EXPECT_EQ(platformcalls::StringCreations(), made);
+}
+
+// The identifier string is permanent, so a retain kept of it would not show as a leak.
+TEST_F(Bundles, IdentifierKeepsNoRetain) {
+  auto carbon = CFBundle::CarbonFramework();
+  auto* bundle = static_cast<CFBundleRef>(const_cast<void*>(carbon->Reference()));
+  const CFStringRef identifier = CFBundleGetIdentifier(bundle);
+  const CFIndex before = CFGetRetainCount(identifier);
+  EXPECT_EQ(carbon->Identifier(), fw::String("com.apple.Carbon"));
+  EXPECT_EQ(CFGetRetainCount(identifier), before);
 }
 
 TEST_F(Bundles, MainBundleObjectHoldsOneRetain) {
@@ -84,9 +107,8 @@ TEST_F(Bundles, PlatformConstantsAreDataSymbolsOfTheCarbonBundle) {
 
 TEST_F(Bundles, FunctionPointersByName) {
   auto carbon = CFBundle::CarbonFramework();
-  void* getCount = carbon->FunctionPointerForName("CFGetRetainCount");
-  ASSERT_NE(getCount, nullptr);
-  EXPECT_EQ(reinterpret_cast<decltype(&CFGetRetainCount)>(getCount)(nullptr), 0);
+  EXPECT_EQ(carbon->FunctionPointerForName("CFGetRetainCount"),
+            reinterpret_cast<void*>(&CFGetRetainCount));
   EXPECT_EQ(carbon->FunctionPointerForName("NoSuchFunction"), nullptr);
   EXPECT_EQ(carbon->FunctionPointerForName("kCFAbsoluteTimeIntervalSince1904"), nullptr);
   EXPECT_TRUE(carbon->Load());

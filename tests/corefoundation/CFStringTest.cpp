@@ -5,6 +5,7 @@
 #include "corefoundation/CFMutableString.h"
 #include "corefoundation/CFString.h"
 #include "framework/core/Exceptions.h"
+#include "tests/corefoundation/PlatformCallCounts.h"
 
 namespace {
 
@@ -61,6 +62,17 @@ TEST_F(StringConversion, RetainsFollowTheValues) {
   EXPECT_EQ(text->RefCount(), 1);
   (void)text->Operator_ConvertToCFStringRef();  // dropped at once
   EXPECT_EQ(text->RefCount(), 1);
+}
+
+// The conversion from the framework value takes its retain through the by-name CFRetain.
+TEST_F(StringConversion, FromTakesItsRetainByName) {
+  fw::CFStringRef value = PlatformString("converted");
+  auto copy = CFString::From(value);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFRetain"), 1);
+  EXPECT_EQ(CFGetRetainCount(value.Get()), 2);
+  Hide({"CFRetain"});
+  EXPECT_THROW(CFString::From(value), fw::FunctionNotFoundException);
+  EXPECT_EQ(CFGetRetainCount(value.Get()), 2);
 }
 
 TEST_F(StringConversion, NullValueGivesWrapperHoldingNull) {
@@ -166,5 +178,33 @@ TEST_F(MutableString, EditsOnNullDoNothing) {
   EXPECT_NO_THROW(none->ToLowercase());
   EXPECT_TRUE(none->IsNULL());
 }
+
+struct ClassIDCase {
+  const char* name;
+  CoreFoundation::CFTypeID (*classID)();
+  CFIndex (*platformCalls)();
+  ::CFTypeID (*platformID)();
+};
+
+class SharedTypeID : public LayerTest, public ::testing::WithParamInterface<ClassIDCase> {};
+
+// A class's type identifier is asked of the platform once per process and kept.
+TEST_P(SharedTypeID, AskedOfThePlatformOnce) {
+  GetParam().classID();
+  const CFIndex calls = GetParam().platformCalls();
+  const CoreFoundation::CFTypeID first = GetParam().classID();
+  const CoreFoundation::CFTypeID second = GetParam().classID();
+  EXPECT_EQ(GetParam().platformCalls(), calls);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.value, GetParam().platformID());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, SharedTypeID,
+    ::testing::Values(ClassIDCase{"String", &CFString::ClassID, &platformcalls::StringTypeIDCalls,
+                                  &CFStringGetTypeID},
+                      ClassIDCase{"Bundle", &CoreFoundation::CFBundle::ClassID,
+                                  &platformcalls::BundleTypeIDCalls, &CFBundleGetTypeID}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

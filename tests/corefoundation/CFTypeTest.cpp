@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "LayerTest.h"
 #include "corefoundation/CFBundle.h"
@@ -112,6 +114,30 @@ TEST_F(Identity, DistinctReferencesNeverCompareEqual) {
   EXPECT_EQ(a->Operator_Compare(bundle), -bundle->Operator_Compare(a));
 }
 
+struct FarApart {
+  const char* name;
+  uintptr_t low;
+  uintptr_t high;
+};
+
+class ReferenceOrder : public ::testing::TestWithParam<FarApart> {};
+
+// The whole address counts: references that agree in their low 32 bits are still different.
+TEST_P(ReferenceOrder, WholeAddressesAreCompared) {
+  const auto low = reinterpret_cast<CFTypeRef>(GetParam().low);
+  const auto high = reinterpret_cast<CFTypeRef>(GetParam().high);
+  EXPECT_EQ(CFType::CompareReferences(low, high), -1);
+  EXPECT_EQ(CFType::CompareReferences(high, low), 1);
+  EXPECT_EQ(CFType::CompareReferences(high, high), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ReferenceOrder,
+    ::testing::Values(FarApart{"NullAndFourGigabytes", 0, uintptr_t{1} << 32},
+                      FarApart{"SameLowWord", 0x7f001234, (uintptr_t{1} << 32) + 0x7f001234},
+                      FarApart{"TopOfTheAddressSpace", 0x1000, ~uintptr_t{0} - 0xfff}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 using NullReference = LayerTest;
 
 // A wrapper holding null answers every question itself: no platform function is looked up, so
@@ -212,7 +238,46 @@ INSTANTIATE_TEST_SUITE_P(
                                    t.Release();
                                  }},
                       LookupCase{"Equals", "CFEqual",
-                                 [](CFType& t) { t.Equals(CFString::New(t.Reference(), false)); }}),
+                                 [](CFType& t) { t.Equals(CFString::New(t.Reference(), false)); }},
+                      LookupCase{"Show", "CFShow", [](CFType& t) { t.Show(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LinkedCase {
+  const char* name;
+  const char* function;
+  std::function<bool()> works;
+};
+
+class LinkedCall : public LayerTest, public ::testing::WithParamInterface<LinkedCase> {};
+
+// Linked functions are bound when the program is loaded: hiding their names from the by-name
+// lookup changes nothing, and nothing is looked up.
+TEST_P(LinkedCall, NeedsNoLookup) {
+  Hide({GetParam().function});
+  EXPECT_TRUE(GetParam().works());
+  EXPECT_EQ(Lookups({GetParam().function}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, LinkedCall,
+    ::testing::Values(
+        LinkedCase{"TypeDescription", "CFCopyTypeIDDescription",
+                   [] { return CFType::TypeDescription(CFString::ClassID()) == "CFString"; }},
+        LinkedCase{"TypeID", "CFGetTypeID",
+                   [] { return CFString::New("typed")->TypeID() == CFString::ClassID(); }},
+        LinkedCase{"DataPointerNotRetained", "CFBundleGetDataPointerForName",
+                   [] {
+                     return CFBundle::CarbonFramework()->DataPointerNotRetained(
+                                "kCFAbsoluteTimeIntervalSince1904") ==
+                            &kCFAbsoluteTimeIntervalSince1904;
+                   }},
+        LinkedCase{"FunctionPointerForName", "CFBundleGetFunctionPointerForName",
+                   [] {
+                     return CFBundle::CarbonFramework()->FunctionPointerForName("CFHash") ==
+                            reinterpret_cast<void*>(&CFHash);
+                   }},
+        LinkedCase{"Load", "CFBundleLoadExecutable",
+                   [] { return CFBundle::CarbonFramework()->Load(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A wrapper adopts once: a second reference is refused, and one handed over with it goes back.

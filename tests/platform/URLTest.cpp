@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"http://example.com/\xC3\xA4", false}, TextCase{"1http:x", false},
                       TextCase{"http://h/a b", false}));
 
+TEST(PlatformURL, TextBeyondTheLimitIsRefusedBeforeParsing) {
+  const std::string path(size_t{8} << 20, 'a');
+  EXPECT_TRUE(URL("http://h/" + path.substr(9)));
+  EXPECT_FALSE(URL("http://h/" + path.substr(8)));
+}
+
 struct PartsCase {
   const char* text;
   std::optional<std::string> scheme, netLocation, user, password, host;
@@ -145,6 +151,20 @@ TEST(PlatformURL, RelativeURLKeepsItsTextAndBaseAndTakesTheBasesNetLocation) {
   EXPECT_EQ(Taken(CFURLCopyUserName(url.get())), "user");
   EXPECT_EQ(CFURLGetPortNumber(url.get()), 81);
   EXPECT_EQ(Taken(CFURLCopyQueryString(url.get(), nullptr)), "r");
+}
+
+// Each URL holds its base: freeing the last of a long chain must not take one stack frame per
+// link.
+TEST(PlatformURL, LongBaseChainIsFreedWithoutDeepRecursion) {
+  CFURLRef url = CFURLCreateWithString(nullptr, MakeString("http://h/").get(), nullptr);
+  Owned<CFStringRef> step = MakeString(".");
+  for (int i = 0; i < 200000; ++i) {
+    CFURLRef next = CFURLCreateWithString(nullptr, step.get(), url);
+    CFRelease(url);
+    url = next;
+  }
+  EXPECT_NE(CFURLGetBaseURL(url), nullptr);
+  CFRelease(url);
 }
 
 TEST(PlatformURL, AbsoluteTextKeepsNoBase) {
