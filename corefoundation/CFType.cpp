@@ -15,6 +15,7 @@
 #include "corefoundation/CFNull.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
+#include "corefoundation/CFURL.h"
 #include "corefoundation/PlatformBinding.h"
 #include "corefoundation/SharedValue.h"
 #include "framework/core/CFStringRef.h"
@@ -200,6 +201,7 @@ const std::array kFactoryTable{
                  [](CFTypeRef ref, int32_t mutability) {
                    return Wrap<CFString, CFMutableString>(ref, mutability == 2);
                  }},
+    FactoryEntry{CFURL::ClassID, [](CFTypeRef ref, int32_t) { return Wrap<CFURL>(ref, false); }},
     FactoryEntry{CFNull::ClassID, [](CFTypeRef ref, int32_t) { return Wrap<CFNull>(ref, false); }},
 };
 

@@ -32,6 +32,7 @@ CFTypeRef Number() {
   const double value = 2.5;
   return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
 }
+CFTypeRef URL() { return CFURLCreateWithString(nullptr, CFSTR("https://example.com/"), nullptr); }
 CFTypeRef Null() { return CFRetain(kCFNull); }
 CFTypeRef Carbon() { return CFRetain(CFBundleGetBundleWithIdentifier(CFSTR("com.apple.Carbon"))); }
 
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FactoryCase{"Data2", MutableData, 2, typeid(CFMutableData)},
                       FactoryCase{"Date", Date, 2, typeid(CFDate)},
                       FactoryCase{"Number", Number, 2, typeid(CFNumber)},
+                      FactoryCase{"URL", URL, 2, typeid(CFURL)},
                       FactoryCase{"Null", Null, 2, typeid(CFNull)},
                       // A locale has no class of its own: a plain CFType holds it.
                       FactoryCase{"Unclaimed", [] { return CFTypeRef(CFLocaleCopyCurrent()); }, 2,
