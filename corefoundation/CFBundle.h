@@ -52,10 +52,6 @@ class CFBundle : public CFType {
   // One information value as an object of its own class (a Boolean as a shared Boolean); nil
   // when the bundle holds null, the key is empty or has no value.
   virtual std::shared_ptr<CFType> InfoDictionaryValue(const fw::String& key) const;
-  // The string constant stored in the data symbol `name`, holding a retain of its own; null
-  // when there is no such symbol or it holds a null reference. The symbol must hold a platform
-  // string reference: what it holds is read as one.
-  virtual fw::CFStringRef StringPointerRetained(const fw::String& name) const;
   // True when the bundle's executable code is loaded.
   virtual bool Load();
   // Always raises RuntimeException: resources are found through ResourcesDirectory.
@@ -63,6 +59,10 @@ class CFBundle : public CFType {
                                           const fw::String& subfolder) const;
   // The bundle's resources folder; nil when the bundle holds null or has none.
   virtual std::shared_ptr<CFURL> ResourcesDirectory() const;
+  // The string constant stored in the data symbol `name`, holding a retain of its own; null
+  // when there is no such symbol or it holds a null reference. The symbol must hold a platform
+  // string reference: what it holds is read as one.
+  virtual fw::CFStringRef StringPointerRetained(const fw::String& name) const;
 
   // The bundle's identifier; "" when it has none or the bundle holds null.
   fw::String Identifier() const;
