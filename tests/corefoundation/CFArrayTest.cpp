@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "LayerTest.h"
+#include "Objects.h"
 #include "corefoundation/CFArray.h"
 #include "corefoundation/CFMutableArray.h"
 #include "corefoundation/CFString.h"
@@ -12,14 +13,6 @@ using CoreFoundation::CFArray;
 using CoreFoundation::CFMutableArray;
 using CoreFoundation::CFString;
 using CoreFoundation::CFType;
-
-using Objects = fw::ArrayPtr<std::shared_ptr<CFType>>;
-
-Objects Texts(std::initializer_list<const char*> texts) {
-  auto objects = fw::CreateArray<std::shared_ptr<CFType>>();
-  for (const char* text : texts) objects->Append(CFString::New(text));
-  return objects;
-}
 
 fw::String TextAt(const CFArray& array, CFIndex index) {
   return std::dynamic_pointer_cast<CFString>(array.Value(index))->StringValue();

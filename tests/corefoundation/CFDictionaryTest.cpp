@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "LayerTest.h"
+#include "Objects.h"
 #include "corefoundation/CFArray.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFMutableDictionary.h"
@@ -17,14 +18,6 @@ using CoreFoundation::CFDictionary;
 using CoreFoundation::CFMutableDictionary;
 using CoreFoundation::CFString;
 using CoreFoundation::CFType;
-
-using Objects = fw::ArrayPtr<std::shared_ptr<CFType>>;
-
-Objects Texts(std::initializer_list<const char*> texts) {
-  auto objects = fw::CreateArray<std::shared_ptr<CFType>>();
-  for (const char* text : texts) objects->Append(CFString::New(text));
-  return objects;
-}
 
 fw::String TextOf(const std::shared_ptr<CFType>& object) {
   return std::dynamic_pointer_cast<CFString>(object)->StringValue();
