@@ -31,6 +31,14 @@ class CFArray : public CFType, public CFPropertyList {
   // Raises NilObjectException for a nil array, a nil element or one holding null, and when the
   // platform's callback table cannot be found: no platform array is made then.
   virtual void Constructor(const Values& values);
+
+ protected:
+  // The platform's callback table for arrays of platform objects; NilObjectException when the
+  // Carbon bundle is nil or the table cannot be found, since without it the platform array
+  // would neither retain its elements nor compare them by content.
+  virtual const void* DefaultCallbacks() const;
+
+ public:
   // The element at `index` as an object of its own class; OutOfBoundsException outside
   // 0 to Count - 1, checked first.
   virtual std::shared_ptr<CFType> Value(CFIndex index) const;
@@ -43,10 +51,6 @@ class CFArray : public CFType, public CFPropertyList {
   friend class CFType;
   CFArray() = default;
 
-  // The platform's callback table for arrays of platform objects; NilObjectException when the
-  // Carbon bundle is nil or the table cannot be found, since without it the platform array
-  // would neither retain its elements nor compare them by content.
-  virtual const void* DefaultCallbacks() const;
   // The C array of the values' references, a pointer-sized slot each (8 bytes here): element i
   // at byte offset 8 * i. Nil for an empty array.
   static std::shared_ptr<fw::MemoryBlock> GetValuesAsCArray(const Values& values);
