@@ -168,19 +168,21 @@ std::shared_ptr<CFURL> CFBundle::Resource(const fw::String&, const fw::String&,
 
 std::shared_ptr<CFBundle> CFBundle::NewCFBundleFromURL(const std::shared_ptr<CFURL>& url) {
   if (!url) return nullptr;
-  auto create = ByName<decltype(CFBundleCreate)>("CFBundleCreate");
   const auto ref = static_cast<CFURLRef>(url->Reference());
-  // A URL holding null names no folder: a bundle holding null, the platform not asked.
-  return New(ref ? create(nullptr, ref) : nullptr, true);
+  // A URL holding null names no folder: a bundle holding null, without asking the platform or
+  // looking anything up.
+  if (!ref) return New(nullptr, true);
+  auto create = ByName<decltype(CFBundleCreate)>("CFBundleCreate");
+  return New(create(nullptr, ref), true);
 }
 
 std::shared_ptr<CFArray> CFBundle::NewCFBundlesFromFolder(const std::shared_ptr<CFURL>& folder) {
   if (!folder) return nullptr;
+  const auto ref = static_cast<CFURLRef>(folder->Reference());
+  // A URL holding null names no folder: nil, without asking the platform or looking anything up.
+  if (!ref) return nullptr;
   auto create =
       ByName<decltype(CFBundleCreateBundlesFromDirectory)>("CFBundleCreateBundlesFromDirectory");
-  const auto ref = static_cast<CFURLRef>(folder->Reference());
-  // A URL holding null names no folder: nil, the platform not asked.
-  if (!ref) return nullptr;
   CFArrayRef bundles = create(nullptr, ref, nullptr);
   if (!bundles) return nullptr;
   return CFArray::New(bundles, true);

@@ -89,6 +89,19 @@ TEST_F(BundleLocations, NilAndNullArguments) {
   EXPECT_EQ(CFBundle::NewCFBundlesFromFolder(holdingNull), nullptr);
 }
 
+// A URL holding null never reaches the platform, so a missing function is not even looked up.
+TEST_F(BundleLocations, NullArgumentsLookNothingUp) {
+  Hide({"CFBundleCreate", "CFBundleCreateBundlesFromDirectory"});
+  auto holdingNull = CFURL::New(nullptr, false);
+  std::shared_ptr<CFBundle> bundle;
+  EXPECT_NO_THROW(bundle = CFBundle::NewCFBundleFromURL(holdingNull));
+  ASSERT_TRUE(bundle);
+  EXPECT_TRUE(bundle->IsNULL());
+  EXPECT_NO_THROW(EXPECT_EQ(CFBundle::NewCFBundlesFromFolder(holdingNull), nullptr));
+  EXPECT_EQ(Lookups({"CFBundleCreate", "CFBundleCreateBundlesFromDirectory"}), 0);
+  EXPECT_THROW(Sample(), fw::FunctionNotFoundException);
+}
+
 TEST_F(BundleLocations, BundlesFromAFolder) {
   auto bundles = CFBundle::NewCFBundlesFromFolder(FolderURL(kBundles));
   ASSERT_TRUE(bundles);
