@@ -4,6 +4,7 @@
 
 #include "LayerTest.h"
 #include "corefoundation/CoreFoundation.h"
+#include "tests/corefoundation/FreshProcess.h"
 
 namespace {
 
@@ -97,6 +98,19 @@ TEST_F(Factories, BooleansAreTheSharedObjects) {
     EXPECT_EQ(CFGetRetainCount(ref), before);
   }
   EXPECT_EQ(shared.size(), 2u);
+}
+
+// The factory tells the two Booleans apart by the shared true object's own reference: with the
+// platform's true constant missing, that object holds null and every Boolean is the false one.
+TEST(FactoriesDeathTest, WithoutTheTrueConstantEveryBooleanIsTheFalseObject) {
+  ExpectInFreshProcess([] {
+    CFPlatformTestSetDataSymbolHidden("kCFBooleanTrue", true);
+    const auto fromTrue = CFType::NewObject(kCFBooleanTrue, false, 0);
+    const auto fromFalse = CFType::NewObject(kCFBooleanFalse, false, 0);
+    CFPlatformTestResetHidden();
+    return fromTrue == CFBoolean::GetFalse() && fromFalse == CFBoolean::GetFalse() &&
+           CFBoolean::GetTrue()->IsNULL();
+  });
 }
 
 TEST_F(Factories, OwnedReferenceIsTakenOver) {
