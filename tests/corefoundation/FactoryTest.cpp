@@ -4,6 +4,7 @@
 
 #include "LayerTest.h"
 #include "corefoundation/CoreFoundation.h"
+#include "framework/core/Exceptions.h"
 #include "tests/corefoundation/FreshProcess.h"
 
 namespace {
@@ -110,6 +111,27 @@ TEST(FactoriesDeathTest, WithoutTheTrueConstantEveryBooleanIsTheFalseObject) {
     CFPlatformTestResetHidden();
     return fromTrue == CFBoolean::GetFalse() && fromFalse == CFBoolean::GetFalse() &&
            CFBoolean::GetTrue()->IsNULL();
+  });
+}
+
+// When the shared true object could not be made, a Boolean raises, and the retain the factory
+// took for it is given back on the way out.
+TEST(FactoriesDeathTest, BooleanWithoutSharedObjectsRaisesAndKeepsTheCount) {
+  ExpectInFreshProcess([] {
+    CFPlatformTestSetFunctionHidden("CFBundleGetBundleWithIdentifier", true);
+    const CFIndex before = CFGetRetainCount(kCFBooleanTrue);
+    int raised = 0;
+    for (int i = 0; i < 2; ++i) {
+      try {
+        CFType::NewObject(kCFBooleanTrue, false, 0);
+      } catch (const fw::FunctionNotFoundException&) {
+        ++raised;  // the first computation of the shared objects
+      } catch (const fw::NilObjectException&) {
+        raised += 10;  // every later Boolean
+      }
+    }
+    CFPlatformTestResetHidden();
+    return raised == 11 && CFGetRetainCount(kCFBooleanTrue) == before;
   });
 }
 
