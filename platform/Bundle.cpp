@@ -19,11 +19,9 @@ struct CFPlatformBundle : cfp::Object {
   Code code = Code::MainProgram;
   std::string path;                  // the bundle's folder
   CFStringRef identifier = nullptr;  // a value of info; NULL when the bundle has none
-  CFDictionaryRef info = nullptr;    // NULL when the bundle has no information
-
-  // Only bundles made from folders are ever freed; the others, and their information, are
-  // permanent.
-  ~CFPlatformBundle() { CFRelease(info); }
+  // NULL when the bundle has no information. Only bundles made from folders are ever freed; the
+  // others, and their information, are permanent.
+  cfp::Holder<CFDictionaryRef> info;
 };
 
 namespace cfp {
@@ -62,13 +60,10 @@ CFPlatformBundle* NewPermanentBundle(CFPlatformBundle::Code code, std::string pa
 // bundle). A file that is missing, refused or not a dictionary leaves the bundle without
 // information.
 void ReadInfoPlist(CFPlatformBundle* bundle, const fs::path& file) {
-  CFTypeRef list = CreatePropertyListFromFile(file.string());
-  if (CFGetTypeID(list) != kDictionaryTypeID) {
-    CFRelease(list);
-    return;
-  }
-  if (bundle->permanent) MakePropertyListPermanent(list);
-  bundle->info = static_cast<CFDictionaryRef>(list);
+  Holder<CFTypeRef> list = Holder<CFTypeRef>::Adopt(CreatePropertyListFromFile(file.string()));
+  if (CFGetTypeID(list.Get()) != kDictionaryTypeID) return;
+  if (bundle->permanent) MakePropertyListPermanent(list.Get());
+  bundle->info = Holder<CFDictionaryRef>::Adopt(static_cast<CFDictionaryRef>(list.Release()));
 }
 
 void SetLibraryInfo(CFPlatformBundle* bundle, const char* identifier, const char* name) {
@@ -77,11 +72,11 @@ void SetLibraryInfo(CFPlatformBundle* bundle, const char* identifier, const char
   CFTypeRef info = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
                                       &kCFTypeDictionaryValueCallBacks);
   MakePropertyListPermanent(info);
-  bundle->info = static_cast<CFDictionaryRef>(info);
+  bundle->info = Holder<CFDictionaryRef>::Adopt(static_cast<CFDictionaryRef>(info));
 }
 
 void TakeIdentifierFromInfo(CFPlatformBundle* bundle) {
-  const void* identifier = CFDictionaryGetValue(bundle->info, CFSTR("CFBundleIdentifier"));
+  const void* identifier = CFDictionaryGetValue(bundle->info.Get(), CFSTR("CFBundleIdentifier"));
   if (CFGetTypeID(identifier) == kStringTypeID) {
     bundle->identifier = static_cast<CFStringRef>(identifier);
   }
@@ -212,7 +207,7 @@ fs::path OwnExecutable() {
 // The executable a folder bundle's information names: a plain file name, so that a name such
 // as "../../elsewhere" cannot point outside the bundle.
 std::optional<fs::path> FolderExecutable(const CFPlatformBundle* bundle) {
-  const void* name = CFDictionaryGetValue(bundle->info, CFSTR("CFBundleExecutable"));
+  const void* name = CFDictionaryGetValue(bundle->info.Get(), CFSTR("CFBundleExecutable"));
   if (CFGetTypeID(name) != kStringTypeID) return std::nullopt;
   const std::string file = Utf8(static_cast<CFStringRef>(name));
   if (file.empty() || file == "." || file == ".." ||
@@ -312,12 +307,12 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
   if (object == nullptr || CFGetTypeID(key) != cfp::kStringTypeID) return nullptr;
-  return CFDictionaryGetValue(object->info, key);
+  return CFDictionaryGetValue(object->info.Get(), key);
 }
 
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
-  return object != nullptr ? object->info : nullptr;
+  return object != nullptr ? object->info.Get() : nullptr;
 }
 
 void CFPlatformTestSetMainBundleAbsent(Boolean absent) { cfp::mainBundleAbsent.store(absent != 0); }

@@ -177,17 +177,26 @@ struct CFPlatformDictionary : cfp::Object {
 namespace cfp {
 namespace {
 
+// Keys are looked up with the other dictionary's callbacks and values compared with the equal
+// callback: only dictionaries whose keys hash and compare alike can be equal, and values compare
+// through the callback only when both have the same one. A dictionary of plain pointers may hold
+// what is no object at all, and the answer must not depend on which dictionary comes first.
 bool DictionariesEqual(const Object* a, const Object* b) {
   const auto* left = static_cast<const CFPlatformDictionary*>(a);
   const auto* right = static_cast<const CFPlatformDictionary*>(b);
   if (left->entries.size() != right->entries.size()) return false;
+  if (left->keyCallBacks.hash != right->keyCallBacks.hash ||
+      left->keyCallBacks.equal != right->keyCallBacks.equal) {
+    return false;
+  }
   const ComparisonDepth depth;
   if (depth.TooDeep()) return false;
+  const bool sameEqual = left->valueCallBacks.equal == right->valueCallBacks.equal;
   bool equal = true;
   left->entries.ForEach([&](const void* key, const void* value) {
     if (!equal) return;
     const void* const* found = right->Lookup(key);
-    equal = found != nullptr && left->SameValue(value, *found);
+    equal = found != nullptr && (value == *found || (sameEqual && left->SameValue(value, *found)));
   });
   return equal;
 }

@@ -158,6 +158,32 @@ TEST_F(PlatformContainers, EqualArraysAreEqualAndHashAlike) {
   EXPECT_FALSE(CFEqual(a.get(), b.get()));
 }
 
+// A container of plain pointers may hold what is no object: compared with one of objects, the
+// answer is the same either way round and never reads such a pointer as an object.
+TEST_F(PlatformContainers, EqualityIsSymmetricAcrossCallbackTables) {
+  static const char notAnObject[] = "x";
+  auto text = MakeString("text");
+  auto sameText = MakeString("text");
+  const void* objects[] = {text.get()};
+  const void* equalObjects[] = {sameText.get()};
+  const void* plain[] = {notAnObject};
+  auto typedArray = Adopt(CFArrayCreate(nullptr, objects, 1, &kCFTypeArrayCallBacks));
+  auto plainEqual = Adopt(CFArrayCreate(nullptr, equalObjects, 1, nullptr));
+  auto plainOther = Adopt(CFArrayCreate(nullptr, plain, 1, nullptr));
+  auto typedDictionary =
+      Adopt(CFDictionaryCreate(nullptr, objects, objects, 1, &kCFTypeDictionaryKeyCallBacks,
+                               &kCFTypeDictionaryValueCallBacks));
+  auto plainDictionary =
+      Adopt(CFDictionaryCreate(nullptr, equalObjects, objects, 1, nullptr, nullptr));
+  const std::pair<CFTypeRef, CFTypeRef> pairs[] = {{typedArray.get(), plainEqual.get()},
+                                                   {typedArray.get(), plainOther.get()},
+                                                   {typedDictionary.get(), plainDictionary.get()}};
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(CFEqual(a, b), CFEqual(b, a));
+    EXPECT_FALSE(CFEqual(a, b));
+  }
+}
+
 // Two arrays that each hold themselves: comparing them must end, not exhaust the stack.
 TEST_F(PlatformContainers, ComparingSelfContainingArraysEnds) {
   auto a = NewMutableArray();
