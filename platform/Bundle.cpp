@@ -335,8 +335,9 @@ CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef allocator, CFURLRef
   fs::directory_iterator entries(*folder, error);
   if (error) return nullptr;
   std::vector<fs::path> found;
-  for (const fs::directory_entry& entry : entries) {
-    const fs::path& path = entry.path();
+  // A C function must not throw: a listing that fails half-way keeps what it read so far.
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::path& path = entries->path();
     if (bundleType != nullptr && path.extension() != extension) continue;
     if (cfp::IsBundleFolder(path)) found.push_back(path);
   }
