@@ -1,6 +1,9 @@
 #include "corefoundation/CFBundle.h"
 
+#include "corefoundation/CFArray.h"
+#include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFString.h"
+#include "corefoundation/CFURL.h"
 #include "corefoundation/PlatformBinding.h"
 #include "corefoundation/SharedValue.h"
 
@@ -104,6 +107,85 @@ fw::String CFBundle::Identifier() const {
       ByName<decltype(CFBundleGetIdentifier)>("CFBundleGetIdentifier")(BundleReference());
   const fw::CFStringRef ref = *CFString::New(identifier, false);
   return fw::StringFromCFString(ref);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locations, information and bundles from folders
+
+namespace {
+
+// The shared sequence of the location getters: a new URL over the platform's Copy result, nil
+// when there is none.
+template <class Function>
+std::shared_ptr<CFURL> CopiedURL(const CFBundle& bundle, const fw::SymbolName& name) {
+  if (bundle.IsNULL()) return nullptr;
+  auto copy = ByName<Function>(name);
+  auto url =
+      CFURL::New(copy(static_cast<CFBundleRef>(const_cast<void*>(bundle.Reference()))), true);
+  return url->IsNULL() ? nullptr : url;
+}
+
+}  // namespace
+
+std::shared_ptr<CFURL> CFBundle::ExecutableFile() const {
+  return CopiedURL<decltype(CFBundleCopyExecutableURL)>(*this, "CFBundleCopyExecutableURL");
+}
+
+std::shared_ptr<CFURL> CFBundle::FrameworksDirectory() const {
+  return CopiedURL<decltype(CFBundleCopyPrivateFrameworksURL)>(*this,
+                                                               "CFBundleCopyPrivateFrameworksURL");
+}
+
+std::shared_ptr<CFURL> CFBundle::ResourcesDirectory() const {
+  return CopiedURL<decltype(CFBundleCopyResourcesDirectoryURL)>(
+      *this, "CFBundleCopyResourcesDirectoryURL");
+}
+
+std::shared_ptr<CFURL> CFBundle::URL() const {
+  return CopiedURL<decltype(CFBundleCopyBundleURL)>(*this, "CFBundleCopyBundleURL");
+}
+
+std::shared_ptr<CFDictionary> CFBundle::InfoDictionary() const {
+  if (IsNULL()) return nullptr;
+  auto getInfo = ByName<decltype(CFBundleGetInfoDictionary)>("CFBundleGetInfoDictionary");
+  return CFDictionary::New(getInfo(BundleReference()), false);
+}
+
+std::shared_ptr<CFType> CFBundle::InfoDictionaryValue(const fw::String& key) const {
+  if (IsNULL() || fw::LenB(key) <= 0) return nullptr;
+  const fw::CFStringRef platformKey = fw::StringToCFString(key);
+  // A key the framework cannot convert names no value.
+  if (platformKey.IsNull()) return nullptr;
+  CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(BundleReference(), platformKey.Get());
+  if (!value) return nullptr;
+  return NewObject(value, false, 0);
+}
+
+std::shared_ptr<CFURL> CFBundle::Resource(const fw::String&, const fw::String&,
+                                          const fw::String&) const {
+  throw fw::RuntimeException();
+}
+
+std::shared_ptr<CFBundle> CFBundle::NewCFBundleFromURL(const std::shared_ptr<CFURL>& url) {
+  if (!url) return nullptr;
+  const auto ref = static_cast<CFURLRef>(url->Reference());
+  // A URL holding null names no folder: a bundle holding null, without asking the platform or
+  // looking anything up.
+  if (!ref) return New(nullptr, true);
+  auto create = ByName<decltype(CFBundleCreate)>("CFBundleCreate");
+  return New(create(nullptr, ref), true);
+}
+
+std::shared_ptr<CFArray> CFBundle::NewCFBundlesFromFolder(const std::shared_ptr<CFURL>& folder) {
+  if (!folder) return nullptr;
+  const auto ref = static_cast<CFURLRef>(folder->Reference());
+  // A URL holding null names no folder: nil, without asking the platform or looking anything up.
+  if (!ref) return nullptr;
+  auto create =
+      ByName<decltype(CFBundleCreateBundlesFromDirectory)>("CFBundleCreateBundlesFromDirectory");
+  CFArrayRef bundles = create(nullptr, ref, nullptr);
+  if (!bundles) return nullptr;
+  return CFArray::New(bundles, true);
 }
 
 }  // namespace CoreFoundation

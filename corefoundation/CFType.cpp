@@ -1,6 +1,23 @@
 #include "corefoundation/CFType.h"
 
+#include <array>
+
+#include "corefoundation/CFArray.h"
+#include "corefoundation/CFBoolean.h"
+#include "corefoundation/CFBundle.h"
+#include "corefoundation/CFData.h"
+#include "corefoundation/CFDate.h"
+#include "corefoundation/CFDictionary.h"
+#include "corefoundation/CFMutableArray.h"
+#include "corefoundation/CFMutableData.h"
+#include "corefoundation/CFMutableDictionary.h"
+#include "corefoundation/CFMutableString.h"
+#include "corefoundation/CFNull.h"
+#include "corefoundation/CFNumber.h"
+#include "corefoundation/CFString.h"
+#include "corefoundation/CFURL.h"
 #include "corefoundation/PlatformBinding.h"
+#include "corefoundation/SharedValue.h"
 #include "framework/core/CFStringRef.h"
 #include "framework/core/Exceptions.h"
 
@@ -124,6 +141,87 @@ void CFType::Retain(CFTypeRef ref) {
 fw::String CFType::TypeDescription(CFTypeID id) {
   if (TypeValue(id) == 0) return fw::String();
   return fw::StringFromCFString(fw::CFStringRef::Adopt(CFCopyTypeIDDescription(TypeValue(id))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The object factory
+
+namespace {
+
+// The wrapper chosen for a claimed type: made bare, it takes over the retain the factory holds
+// through Constructor(ref, true), whose type check passes since the type chose the class.
+template <class Immutable, class Mutable = Immutable>
+std::shared_ptr<CFType> Wrap(CFTypeRef ref, bool asMutable) {
+  if (asMutable) return Mutable::New(ref, true);
+  return Immutable::New(ref, true);
+}
+
+struct FactoryEntry {
+  CFTypeID (*classID)();
+  std::shared_ptr<CFType> (*make)(CFTypeRef ref, int32_t mutability);
+};
+
+// A Boolean is one of the two shared objects, never a wrapper of its own. The retain the factory
+// holds is given back: the shared objects own retains of their own.
+std::shared_ptr<CFType> SharedBoolean(CFTypeRef ref, int32_t) {
+  static auto& b = NewProcessValue<std::shared_ptr<CFBoolean>>();
+  std::shared_ptr<CFType> result;
+  try {
+    const std::shared_ptr<CFBoolean>& shared = b.Get([] { return CFBoolean::GetTrue(); });
+    result = fw::NotNil(shared).Reference() == ref ? CFBoolean::GetTrue() : CFBoolean::GetFalse();
+  } catch (...) {
+    CFType::Release(ref);
+    throw;
+  }
+  CFType::Release(ref);
+  return result;
+}
+
+// The classes in the order they are tried; each ClassID is first computed when reached.
+const std::array kFactoryTable{
+    FactoryEntry{CFArray::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFArray, CFMutableArray>(ref, mutability != 0);
+                 }},
+    FactoryEntry{CFBoolean::ClassID, SharedBoolean},
+    FactoryEntry{CFBundle::ClassID,
+                 [](CFTypeRef ref, int32_t) { return Wrap<CFBundle>(ref, false); }},
+    FactoryEntry{CFData::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFData, CFMutableData>(ref, mutability == 2);
+                 }},
+    FactoryEntry{CFDate::ClassID, [](CFTypeRef ref, int32_t) { return Wrap<CFDate>(ref, false); }},
+    FactoryEntry{CFDictionary::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFDictionary, CFMutableDictionary>(ref, mutability != 0);
+                 }},
+    FactoryEntry{CFNumber::ClassID,
+                 [](CFTypeRef ref, int32_t) { return Wrap<CFNumber>(ref, false); }},
+    FactoryEntry{CFString::ClassID,
+                 [](CFTypeRef ref, int32_t mutability) {
+                   return Wrap<CFString, CFMutableString>(ref, mutability == 2);
+                 }},
+    FactoryEntry{CFURL::ClassID, [](CFTypeRef ref, int32_t) { return Wrap<CFURL>(ref, false); }},
+    FactoryEntry{CFNull::ClassID, [](CFTypeRef ref, int32_t) { return Wrap<CFNull>(ref, false); }},
+};
+
+}  // namespace
+
+std::shared_ptr<CFType> CFType::NewObject(CFTypeRef ref, bool hasOwnership, int32_t mutability) {
+  std::shared_ptr<CFType> object(new CFType());
+  if (!ref) return object;
+  if (!hasOwnership) Retain(ref);
+  // From here the call holds exactly one retain of ref, which the result takes over.
+  const CFTypeID type(CFGetTypeID(ref));
+  for (const FactoryEntry& entry : kFactoryTable) {
+    if (entry.classID() == type) return entry.make(ref, mutability);
+  }
+  object->AdoptNoVerify(ref, true);
+  return object;
+}
+
+std::shared_ptr<CFType> CFType::FromHandle(intptr_t handle) {
+  return NewObject(reinterpret_cast<CFTypeRef>(handle), false, 0);
 }
 
 }  // namespace CoreFoundation

@@ -65,6 +65,15 @@ class CFType {
   // The object as a framework value; nil unless the class answers.
   virtual fw::Variant Event_VariantValue() const;
 
+  // NewObject(handle, false, 0): the handle is a pointer-sized reference the caller keeps.
+  static std::shared_ptr<CFType> FromHandle(intptr_t handle);
+  // The object factory: a wrapper of the class that matches the reference's platform type
+  // (never nil; a plain CFType holding null for null, or holding a reference of a type no class
+  // claims). mutability 0 asks for immutable classes, 2 for the mutable arrays, dictionaries,
+  // data and strings, any other value for the mutable arrays and dictionaries only. A Boolean
+  // gives one of the two shared Boolean objects. Wrappers are made bare and adopt `ref` through
+  // Constructor(ref, hasOwnership) alone.
+  static std::shared_ptr<CFType> NewObject(CFTypeRef ref, bool hasOwnership, int32_t mutability);
   // Shared members over a bare reference; each does nothing (or gives 0) for null.
   static CFIndex RefCount(CFTypeRef ref);
   static void Release(CFTypeRef ref);
@@ -82,9 +91,6 @@ class CFType {
     return a.Compare(b) <=> 0;
   }
   explicit operator CFTypeRef() const { return Operator_Convert(); }
-
-  // The object factory (NewObject, FromHandle) joins these members in a later step; it adopts
-  // unclaimed types through AdoptNoVerify.
 
  protected:
   CFType() = default;

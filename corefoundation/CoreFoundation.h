@@ -1,11 +1,15 @@
 #pragma once
 
 // The Core Foundation object layer in one include.
+#include "corefoundation/CFArray.h"
 #include "corefoundation/CFBoolean.h"
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFDate.h"
+#include "corefoundation/CFDictionary.h"
+#include "corefoundation/CFMutableArray.h"
 #include "corefoundation/CFMutableData.h"
+#include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFMutableString.h"
 #include "corefoundation/CFNull.h"
 #include "corefoundation/CFNumber.h"

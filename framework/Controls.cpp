@@ -15,33 +15,39 @@ Control::~Control() {
 }
 
 void Control::SetLeft(int32_t left) {
+  if (left == left_) return;
   left_ = left;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetTop(int32_t top) {
+  if (top == top_) return;
   top_ = top;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetWidth(int32_t width) {
+  if (width == width_) return;
   width_ = width;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetHeight(int32_t height) {
+  if (height == height_) return;
   height_ = height;
-  Refresh();
+  ApplyGeometry();
 }
 
 void Control::SetVisible(bool visible) {
+  if (visible == visible_) return;
   visible_ = visible;
-  Refresh();
+  ApplyVisible();
 }
 
 void Control::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
   enabled_ = enabled;
-  Refresh();
+  ApplyEnabled();
 }
 
 void Control::SetProperty(const std::string& name, const PropertyValue& value) {
@@ -79,11 +85,27 @@ void Control::Close() {
 }
 
 void Control::Refresh() {
+  ApplyGeometry();
+  ApplyVisible();
+  ApplyEnabled();
+}
+
+void Control::ApplyGeometry() {
   if (!view_ || !view_->widget) return;
-  QWidget* w = view_->widget;
-  w->setGeometry(left_, top_, width_, height_);
-  w->setVisible(visible_);
-  w->setEnabled(enabled_);
+  ++view_->pushes.geometry;
+  view_->widget->setGeometry(left_, top_, width_, height_);
+}
+
+void Control::ApplyVisible() {
+  if (!view_ || !view_->widget) return;
+  ++view_->pushes.visible;
+  view_->widget->setVisible(visible_);
+}
+
+void Control::ApplyEnabled() {
+  if (!view_ || !view_->widget) return;
+  ++view_->pushes.enabled;
+  view_->widget->setEnabled(enabled_);
 }
 
 void Control::CreateView() {}
@@ -116,24 +138,27 @@ void Timer::Close() {
 }
 
 void Timer::Arm() {
-  std::weak_ptr<Timer> weak = std::static_pointer_cast<Timer>(shared_from_this());
-  // The id is known only once StartTimer returns; the callback looks it up when it fires.
-  auto id = std::make_shared<uint64_t>(0);
-  *id = Services::Current().StartTimer(period_ < 0 ? 0 : period_, [weak, id] {
-    if (auto timer = weak.lock()) timer->Fire(*id);
-  });
-  pending_ = *id;
+  Services& services = Services::Current();
+  if (!clock_ || clockServices_ != &services) {
+    std::weak_ptr<Timer> weak = std::static_pointer_cast<Timer>(shared_from_this());
+    clock_ = services.NewTimer([weak] {
+      if (auto timer = weak.lock()) timer->Fire();
+    });
+    clockServices_ = &services;
+  }
+  armed_ = true;
+  clock_->Start(period_ < 0 ? 0 : period_);
 }
 
 void Timer::Disarm() {
-  if (pending_ != 0) Services::Current().CancelTimer(pending_);
-  pending_ = 0;
+  if (armed_ && clock_) clock_->Stop();
+  armed_ = false;
 }
 
-void Timer::Fire(uint64_t id) {
+void Timer::Fire() {
   // A cancelled timer whose callback was already on its way must stay silent.
-  if (id == 0 || id != pending_ || IsClosed()) return;
-  pending_ = 0;
+  if (!armed_ || IsClosed()) return;
+  armed_ = false;
   if (mode_ == 1) {
     mode_ = 0;
   } else if (mode_ == 2) {

@@ -9,6 +9,8 @@
 #include "framework/Properties.h"
 #include "framework/Services.h"
 
+class QLabel;
+
 namespace fw {
 
 class Window;
@@ -53,13 +55,17 @@ class Control : public PropertyTarget, public std::enable_shared_from_this<Contr
   View* view() const { return view_.get(); }
 
  protected:
-  // Pushes the control's state to what shows on screen.
+  // Pushes the control's whole state to what shows on screen, once its view is made.
   virtual void Refresh();
   virtual void CreateView();
 
   std::unique_ptr<View> view_;
 
  private:
+  void ApplyGeometry();
+  void ApplyVisible();
+  void ApplyEnabled();
+
   std::string name_;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
@@ -89,11 +95,14 @@ class Timer : public Control {
  private:
   void Arm();
   void Disarm();
-  void Fire(uint64_t id);
+  void Fire();
 
   int32_t period_ = 1000;
   int32_t mode_ = 0;
-  uint64_t pending_ = 0;
+  bool armed_ = false;
+  // Made on the first arming and started again at every later one.
+  std::unique_ptr<ServiceTimer> clock_;
+  const Services* clockServices_ = nullptr;
 };
 
 // Static text.
@@ -142,6 +151,13 @@ class Label : public Control {
   void CreateView() override;
 
  private:
+  QLabel* Widget() const;
+  void ApplyText();
+  void ApplyFont();
+  void ApplyColor();
+  void ApplyAlignment();
+  void ApplyHelpTag();
+
   std::string text_;
   std::string textFont_ = "System";
   double textSize_ = 0;
@@ -168,6 +184,8 @@ class Canvas : public Control {
   void CreateView() override;
 
  private:
+  void ApplyBackdrop();
+
   std::shared_ptr<Picture> backdrop_;
 };
 

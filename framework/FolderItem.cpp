@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 #include <cerrno>
 #include <optional>
 
@@ -50,6 +52,19 @@ std::optional<QByteArray> ReadRegularFile(const std::string& path, off_t limit) 
   return bytes;
 }
 
+// Qt reads PNG itself. Named as such, it is read at once; left to be found out, Qt first asks every
+// image format plug-in, loading each with its libraries.
+bool DecodePicture(const QByteArray& bytes, QImage& image) {
+  static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+  if (!bytes.startsWith(kPngSignature)) return image.loadFromData(bytes);
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read(&image);
+}
+
 }  // namespace
 
 Picture::Picture(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -72,7 +87,7 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
   std::optional<QByteArray> bytes = ReadRegularFile(path_, kMaxPictureBytes);
   if (!bytes) return nullptr;
   auto impl = std::make_unique<Picture::Impl>();
-  if (!impl->image.loadFromData(*bytes) || impl->image.isNull()) return nullptr;
+  if (!DecodePicture(*bytes, impl->image) || impl->image.isNull()) return nullptr;
   return std::make_shared<Picture>(std::move(impl));
 }
 

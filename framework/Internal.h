@@ -32,6 +32,11 @@ void InstallDateEnvironment();
 
 struct Control::View {
   QPointer<QWidget> widget;
+  // How often each part of the control's state was pushed to the widget.
+  struct Pushes {
+    int geometry = 0, visible = 0, enabled = 0;
+    int text = 0, font = 0, color = 0, alignment = 0, helpTag = 0, picture = 0;
+  } pushes;
 };
 
 struct Picture::Impl {
@@ -77,6 +82,10 @@ bool KeySeenDown(int qtKey);
 // A window that loses the keyboard sees no more releases: what it saw held is not held any more.
 void ForgetKeys();
 
+// The X keyboard in XQueryKeymap's form (one bit per key code), from the raw key events the X
+// server sends, without asking the server; false where it cannot, and the server must be asked.
+bool ReadKeymapFromEvents(const char* displayName, char keys[32]);
+
 // Marks code running as a Qt callback: an exception must not unwind into Qt from there.
 class QtCallbackScope {
  public:
@@ -92,6 +101,10 @@ void MouseDownInWindow(Window& window, int32_t x, int32_t y, bool contextual,
 void MouseDownOnLabel(Label& label, int32_t x, int32_t y, bool contextual,
                       Qt::KeyboardModifiers modifiers);
 
+// Wraps the application's style so that it loads what it needs only when it is needed; before the
+// first widget, since a new style re-polishes every widget there is.
+void UseLeanStyle();
+
 // Builds, refreshes and tears down the window's Qt side.
 void CreateHost(Window& window);
 void DestroyHost(Window& window);
@@ -106,6 +119,9 @@ QWidget* ClientWidget(const Window& window);
 // What a menu bar does before a menu opens or a command runs: autoenabled items are enabled,
 // then the application's Event_EnableMenuItems has its say.
 void PrepareMenus(Application& app);
+
+// A ServiceTimer on one QTimer of its own; it fires as a Qt callback.
+std::unique_ptr<ServiceTimer> NewQtTimer(std::function<void()> fire);
 
 // Puts the runtime back to its state before the first test.
 void ResetRuntimeForTests();

@@ -83,49 +83,62 @@ Qt::Alignment AlignmentFor(int32_t align, bool multiline) {
 Label::Label() = default;
 Label::~Label() = default;
 
+// Each setter pushes only its own part to the widget, and nothing when the value is the same:
+// the clock sets the same text and font at every refresh.
 void Label::SetText(const std::string& text) {
+  if (text == text_) return;
   text_ = text;
-  Refresh();
+  ApplyText();
 }
 void Label::SetTextFont(const std::string& font) {
+  if (font == textFont_) return;
   textFont_ = font;
-  Refresh();
+  ApplyFont();
 }
 void Label::SetTextSize(double size) {
+  if (size == textSize_) return;
   textSize_ = size;
-  Refresh();
+  ApplyFont();
 }
 void Label::SetTextUnit(int32_t unit) {
+  if (unit == textUnit_) return;
   textUnit_ = unit;
-  Refresh();
+  ApplyFont();
 }
 void Label::SetTextColor(Color color) {
+  if (color == textColor_) return;
   textColor_ = color;
-  Refresh();
+  ApplyColor();
 }
 void Label::SetTextAlign(int32_t align) {
+  if (align == textAlign_) return;
   textAlign_ = align;
-  Refresh();
+  ApplyAlignment();
 }
 void Label::SetUnderline(bool underline) {
+  if (underline == underline_) return;
   underline_ = underline;
-  Refresh();
+  ApplyFont();
 }
 void Label::SetBold(bool bold) {
+  if (bold == bold_) return;
   bold_ = bold;
-  Refresh();
+  ApplyFont();
 }
 void Label::SetItalic(bool italic) {
+  if (italic == italic_) return;
   italic_ = italic;
-  Refresh();
+  ApplyFont();
 }
 void Label::SetMultiline(bool multiline) {
+  if (multiline == multiline_) return;
   multiline_ = multiline;
-  Refresh();
+  ApplyAlignment();
 }
 void Label::SetHelpTag(const std::string& helpTag) {
+  if (helpTag == helpTag_) return;
   helpTag_ = helpTag;
-  Refresh();
+  ApplyHelpTag();
 }
 
 void Label::SetProperty(const std::string& name, const PropertyValue& value) {
@@ -198,21 +211,58 @@ void ApplyTextSize(QFont& font, double size, int32_t unit) {
 
 }  // namespace
 
+QLabel* Label::Widget() const {
+  return view_ ? static_cast<QLabel*>(view_->widget.data()) : nullptr;
+}
+
 void Label::Refresh() {
   Control::Refresh();
-  if (!view_ || !view_->widget) return;
-  auto* label = static_cast<QLabel*>(view_->widget.data());
+  ApplyText();
+  ApplyFont();
+  ApplyColor();
+  ApplyAlignment();
+  ApplyHelpTag();
+}
+
+void Label::ApplyText() {
+  QLabel* label = Widget();
+  if (!label) return;
+  ++view_->pushes.text;
   label->setText(QString::fromStdString(text_));
+}
+
+void Label::ApplyFont() {
+  QLabel* label = Widget();
+  if (!label) return;
+  ++view_->pushes.font;
   QFont font = FontFor(textFont_);
   ApplyTextSize(font, textSize_, textUnit_);
   font.setBold(bold_);
   font.setItalic(italic_);
   font.setUnderline(underline_);
   label->setFont(font);
+}
+
+void Label::ApplyColor() {
+  QLabel* label = Widget();
+  if (!label) return;
+  ++view_->pushes.color;
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgb(textColor_.rgb));
   label->setPalette(palette);
+}
+
+void Label::ApplyAlignment() {
+  QLabel* label = Widget();
+  if (!label) return;
+  ++view_->pushes.alignment;
   label->setAlignment(AlignmentFor(textAlign_, multiline_));
+}
+
+void Label::ApplyHelpTag() {
+  QLabel* label = Widget();
+  if (!label) return;
+  ++view_->pushes.helpTag;
   // Help tags break their lines with carriage returns.
   QString tip = QString::fromStdString(helpTag_);
   tip.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
@@ -223,8 +273,9 @@ Canvas::Canvas() = default;
 Canvas::~Canvas() = default;
 
 void Canvas::SetBackdrop(std::shared_ptr<Picture> picture) {
+  if (picture == backdrop_) return;
   backdrop_ = std::move(picture);
-  Refresh();
+  ApplyBackdrop();
 }
 
 void Canvas::CreateView() {
@@ -242,7 +293,12 @@ void Canvas::CreateView() {
 
 void Canvas::Refresh() {
   Control::Refresh();
+  ApplyBackdrop();
+}
+
+void Canvas::ApplyBackdrop() {
   if (!view_ || !view_->widget) return;
+  ++view_->pushes.picture;
   auto* label = static_cast<QLabel*>(view_->widget.data());
   if (backdrop_) {
     label->setPixmap(QPixmap::fromImage(backdrop_->impl().image));

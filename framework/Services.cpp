@@ -59,7 +59,7 @@ bool XKeysDown(std::initializer_list<KeySym> symbols) {
   Display* display = XDisplay();
   if (!display) return false;
   char keys[32] = {};
-  XQueryKeymap(display, keys);
+  if (!detail::ReadKeymapFromEvents(DisplayString(display), keys)) XQueryKeymap(display, keys);
   for (KeySym symbol : symbols) {
     KeyCode code = XKeysymToKeycode(display, symbol);
     if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) return true;
@@ -131,6 +131,10 @@ class RealServices : public Services {
     timers_.erase(found);
     timer->stop();
     timer->deleteLater();
+  }
+
+  std::unique_ptr<ServiceTimer> NewTimer(std::function<void()> fire) override {
+    return detail::NewQtTimer(std::move(fire));
   }
 
   void Sleep(int ms) override {

@@ -27,6 +27,16 @@ struct ShellOutput {
   bool timedOut = false;
 };
 
+// A single-shot timer that is started again and again without being made anew.
+class ServiceTimer {
+ public:
+  virtual ~ServiceTimer() = default;
+  // Fires once, ms from now; starting it while it runs starts the countdown anew.
+  virtual void Start(int ms) = 0;
+  // Nothing fires after this, also when the time was already up.
+  virtual void Stop() = 0;
+};
+
 // Everything the framework asks of the world outside the process goes through here, so that tests
 // can put a fake in its place: time, timers, the shell, the keyboard, the front-most state, opening
 // links and documents, message boxes, screens and pop-up menus.
@@ -44,6 +54,9 @@ class Services {
   // Single-shot timers; the Timer control builds its modes on top. Ids are never 0.
   virtual uint64_t StartTimer(int ms, std::function<void()> fire) = 0;
   virtual void CancelTimer(uint64_t id) = 0;
+  // A timer for re-arming. By default one StartTimer per start: services with an event loop of
+  // their own keep one timer instead.
+  virtual std::unique_ptr<ServiceTimer> NewTimer(std::function<void()> fire);
   // Blocks the main thread.
   virtual void Sleep(int ms) = 0;
   // Runs events until stillShown() turns false (or the application quits).

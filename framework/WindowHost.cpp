@@ -108,6 +108,7 @@ namespace detail {
 
 void CreateHost(Window& window) {
   if (!HaveWidgets()) return;
+  UseLeanStyle();
   Window::Impl& w = window.impl();
   w.host = new HostWindow(&window);
   w.host->setAttribute(Qt::WA_DeleteOnClose, false);

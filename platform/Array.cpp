@@ -27,14 +27,20 @@ struct CFPlatformArray : cfp::Object {
 namespace cfp {
 namespace {
 
+// Elements compare through the equal callback only when both arrays have the same one: an array
+// of plain pointers may hold what is no object at all, and the answer must not depend on which
+// array comes first.
 bool ArraysEqual(const Object* a, const Object* b) {
   const auto* left = static_cast<const CFPlatformArray*>(a);
   const auto* right = static_cast<const CFPlatformArray*>(b);
   if (left->values.size() != right->values.size()) return false;
   const ComparisonDepth depth;
   if (depth.TooDeep()) return false;
+  const bool sameEqual = left->callBacks.equal == right->callBacks.equal;
   for (size_t i = 0; i < left->values.size(); ++i) {
-    if (!left->Same(left->values[i], right->values[i])) return false;
+    const void* x = left->values[i];
+    const void* y = right->values[i];
+    if (x != y && !(sameEqual && left->Same(x, y))) return false;
   }
   return true;
 }

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/CFPlatformTesting.h"
 #include "platform/PropertyList.h"
@@ -11,11 +14,14 @@ namespace fs = std::filesystem;
 
 struct CFPlatformBundle : cfp::Object {
   // Whose exported symbols the bundle answers with.
-  enum class Code { MainProgram, ThisLibrary };
+  // A bundle made from a folder has no loaded code: Folder answers no symbol.
+  enum class Code { MainProgram, ThisLibrary, Folder };
   Code code = Code::MainProgram;
   std::string path;                  // the bundle's folder
-  CFStringRef identifier = nullptr;  // permanent; NULL when the bundle has none
-  CFDictionaryRef info = nullptr;    // permanent; NULL when the bundle has no information
+  CFStringRef identifier = nullptr;  // a value of info; NULL when the bundle has none
+  // NULL when the bundle has no information. Only bundles made from folders are ever freed; the
+  // others, and their information, are permanent.
+  cfp::Holder<CFDictionaryRef> info;
 };
 
 namespace cfp {
@@ -50,16 +56,14 @@ CFPlatformBundle* NewPermanentBundle(CFPlatformBundle::Code code, std::string pa
   return MakePermanent(bundle);
 }
 
-// A bundle's information dictionary, kept for good like the bundle. A file that is missing,
-// refused or not a dictionary leaves the bundle without information.
+// A bundle's information dictionary, kept as long as the bundle (for good, for a permanent
+// bundle). A file that is missing, refused or not a dictionary leaves the bundle without
+// information.
 void ReadInfoPlist(CFPlatformBundle* bundle, const fs::path& file) {
-  CFTypeRef list = CreatePropertyListFromFile(file.string());
-  if (CFGetTypeID(list) != kDictionaryTypeID) {
-    CFRelease(list);
-    return;
-  }
-  MakePropertyListPermanent(list);
-  bundle->info = static_cast<CFDictionaryRef>(list);
+  Holder<CFTypeRef> list = Holder<CFTypeRef>::Adopt(CreatePropertyListFromFile(file.string()));
+  if (CFGetTypeID(list.Get()) != kDictionaryTypeID) return;
+  if (bundle->permanent) MakePropertyListPermanent(list.Get());
+  bundle->info = Holder<CFDictionaryRef>::Adopt(static_cast<CFDictionaryRef>(list.Release()));
 }
 
 void SetLibraryInfo(CFPlatformBundle* bundle, const char* identifier, const char* name) {
@@ -68,11 +72,11 @@ void SetLibraryInfo(CFPlatformBundle* bundle, const char* identifier, const char
   CFTypeRef info = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
                                       &kCFTypeDictionaryValueCallBacks);
   MakePropertyListPermanent(info);
-  bundle->info = static_cast<CFDictionaryRef>(info);
+  bundle->info = Holder<CFDictionaryRef>::Adopt(static_cast<CFDictionaryRef>(info));
 }
 
 void TakeIdentifierFromInfo(CFPlatformBundle* bundle) {
-  const void* identifier = CFDictionaryGetValue(bundle->info, CFSTR("CFBundleIdentifier"));
+  const void* identifier = CFDictionaryGetValue(bundle->info.Get(), CFSTR("CFBundleIdentifier"));
   if (CFGetTypeID(identifier) == kStringTypeID) {
     bundle->identifier = static_cast<CFStringRef>(identifier);
   }
@@ -131,6 +135,7 @@ bool CopyShortAscii(const std::u16string& chars, char (&buffer)[kShortName]) {
 void* SymbolOf(CFBundleRef bundleRef, CFStringRef name, SymbolKind kind) {
   const CFPlatformBundle* bundle = AsBundle(bundleRef);
   if (bundle == nullptr || CFGetTypeID(name) != kStringTypeID) return nullptr;
+  if (bundle->code == CFPlatformBundle::Code::Folder) return nullptr;
   char buffer[kShortName];
   std::string converted;
   std::string_view symbol;
@@ -145,6 +150,114 @@ void* SymbolOf(CFBundleRef bundleRef, CFStringRef name, SymbolKind kind) {
   return bundle->code == CFPlatformBundle::Code::ThisLibrary
              ? ResolveOwnSymbol(symbol.data(), symbol.size(), kind)
              : ResolveMainProgramSymbol(symbol.data(), symbol.size(), kind);
+}
+
+bool HasLoadedCode(CFBundleRef bundleRef) {
+  const CFPlatformBundle* bundle = AsBundle(bundleRef);
+  return bundle != nullptr && bundle->code != CFPlatformBundle::Code::Folder;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bundles made from folders, and every bundle's locations.
+
+std::optional<fs::path> PathOf(CFURLRef url) {
+  if (CFGetTypeID(url) != kURLTypeID) return std::nullopt;
+  std::vector<UInt8> buffer(4096);
+  if (!CFURLGetFileSystemRepresentation(url, true, buffer.data(),
+                                        static_cast<CFIndex>(buffer.size()))) {
+    return std::nullopt;
+  }
+  return fs::path(reinterpret_cast<const char*>(buffer.data()));
+}
+
+CFURLRef NewFileURL(const fs::path& path, bool isDirectory) {
+  const std::string text = path.string();
+  auto string = Holder<CFStringRef>::Adopt(
+      CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                              static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false));
+  if (!string) return nullptr;
+  return CFURLCreateWithFileSystemPath(nullptr, string.Get(), kCFURLPOSIXPathStyle, isDirectory);
+}
+
+CFURLRef NewURLIfFolder(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(path, error) ? NewFileURL(path, true) : nullptr;
+}
+
+// A folder is a bundle when it holds a Contents folder.
+bool IsBundleFolder(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_directory(folder / "Contents", error);
+}
+
+CFPlatformBundle* NewFolderBundle(const fs::path& folder) {
+  auto* bundle = NewObject<CFPlatformBundle>(kBundleTypeID);
+  bundle->code = CFPlatformBundle::Code::Folder;
+  bundle->path = folder.string();
+  ReadInfoPlist(bundle, folder / "Contents" / "Info.plist");
+  TakeIdentifierFromInfo(bundle);
+  return bundle;
+}
+
+fs::path OwnExecutable() {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/exe", error);
+}
+
+// The executable a folder bundle's information names: a plain file name, so that a name such
+// as "../../elsewhere" cannot point outside the bundle.
+std::optional<fs::path> FolderExecutable(const CFPlatformBundle* bundle) {
+  const void* name = CFDictionaryGetValue(bundle->info.Get(), CFSTR("CFBundleExecutable"));
+  if (CFGetTypeID(name) != kStringTypeID) return std::nullopt;
+  const std::string file = Utf8(static_cast<CFStringRef>(name));
+  if (file.empty() || file == "." || file == ".." ||
+      file.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+    return std::nullopt;
+  }
+  return fs::path(bundle->path) / "Contents" / "MacOS" / file;
+}
+
+CFURLRef ExecutableURL(const CFPlatformBundle* bundle) {
+  std::optional<fs::path> file;
+  switch (bundle->code) {
+    case CFPlatformBundle::Code::MainProgram:
+      file = OwnExecutable();
+      break;
+    case CFPlatformBundle::Code::ThisLibrary:
+      file = fs::path(OwnLibraryPath());
+      break;
+    case CFPlatformBundle::Code::Folder:
+      file = FolderExecutable(bundle);
+      break;
+  }
+  std::error_code error;
+  if (!file || file->empty() || !fs::is_regular_file(*file, error)) return nullptr;
+  return NewFileURL(*file, false);
+}
+
+CFURLRef ResourcesURL(const CFPlatformBundle* bundle) {
+  switch (bundle->code) {
+    case CFPlatformBundle::Code::MainProgram:
+      // The program's resources are installed under share/<program name>/ beside bin/.
+      return NewFileURL(fs::path(bundle->path) / "share" / OwnExecutable().filename(), true);
+    case CFPlatformBundle::Code::Folder:
+      return NewFileURL(fs::path(bundle->path) / "Contents" / "Resources", true);
+    case CFPlatformBundle::Code::ThisLibrary:
+      break;
+  }
+  return nullptr;
+}
+
+CFURLRef PrivateFrameworksURL(const CFPlatformBundle* bundle) {
+  switch (bundle->code) {
+    case CFPlatformBundle::Code::MainProgram:
+      return NewURLIfFolder(fs::path(bundle->path) / "lib");
+    case CFPlatformBundle::Code::Folder:
+      return NewURLIfFolder(fs::path(bundle->path) / "Contents" / "Frameworks");
+    case CFPlatformBundle::Code::ThisLibrary:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -182,9 +295,9 @@ void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef function
 }
 
 // Every bundle this platform knows is an image that is already loaded.
-Boolean CFBundleLoadExecutable(CFBundleRef bundle) { return cfp::AsBundle(bundle) != nullptr; }
+Boolean CFBundleLoadExecutable(CFBundleRef bundle) { return cfp::HasLoadedCode(bundle); }
 
-Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) { return cfp::AsBundle(bundle) != nullptr; }
+Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) { return cfp::HasLoadedCode(bundle); }
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
@@ -194,14 +307,69 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
   if (object == nullptr || CFGetTypeID(key) != cfp::kStringTypeID) return nullptr;
-  return CFDictionaryGetValue(object->info, key);
+  return CFDictionaryGetValue(object->info.Get(), key);
 }
 
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
-  return object != nullptr ? object->info : nullptr;
+  return object != nullptr ? object->info.Get() : nullptr;
 }
 
 void CFPlatformTestSetMainBundleAbsent(Boolean absent) { cfp::mainBundleAbsent.store(absent != 0); }
+
+CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL) {
+  (void)allocator;
+  const std::optional<fs::path> folder = cfp::PathOf(bundleURL);
+  if (!folder || !cfp::IsBundleFolder(*folder)) return nullptr;
+  return cfp::NewFolderBundle(*folder);
+}
+
+CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef allocator, CFURLRef directoryURL,
+                                              CFStringRef bundleType) {
+  (void)allocator;
+  const std::optional<fs::path> folder = cfp::PathOf(directoryURL);
+  if (!folder) return nullptr;
+  if (bundleType != nullptr && CFGetTypeID(bundleType) != cfp::kStringTypeID) return nullptr;
+  const std::string extension = bundleType != nullptr ? "." + cfp::Utf8(bundleType) : "";
+  std::error_code error;
+  fs::directory_iterator entries(*folder, error);
+  if (error) return nullptr;
+  std::vector<fs::path> found;
+  // A C function must not throw: a listing that fails half-way keeps what it read so far.
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::path& path = entries->path();
+    if (bundleType != nullptr && path.extension() != extension) continue;
+    if (cfp::IsBundleFolder(path)) found.push_back(path);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<cfp::Holder<CFBundleRef>> bundles;
+  std::vector<const void*> refs;
+  for (const fs::path& path : found) {
+    bundles.push_back(cfp::Holder<CFBundleRef>::Adopt(cfp::NewFolderBundle(path)));
+    refs.push_back(bundles.back().Get());
+  }
+  return CFArrayCreate(nullptr, refs.data(), static_cast<CFIndex>(refs.size()),
+                       &kCFTypeArrayCallBacks);
+}
+
+CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
+  const CFPlatformBundle* object = cfp::AsBundle(bundle);
+  return object != nullptr ? cfp::NewFileURL(object->path, true) : nullptr;
+}
+
+CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {
+  const CFPlatformBundle* object = cfp::AsBundle(bundle);
+  return object != nullptr ? cfp::ExecutableURL(object) : nullptr;
+}
+
+CFURLRef CFBundleCopyPrivateFrameworksURL(CFBundleRef bundle) {
+  const CFPlatformBundle* object = cfp::AsBundle(bundle);
+  return object != nullptr ? cfp::PrivateFrameworksURL(object) : nullptr;
+}
+
+CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle) {
+  const CFPlatformBundle* object = cfp::AsBundle(bundle);
+  return object != nullptr ? cfp::ResourcesURL(object) : nullptr;
+}
 
 }  // extern "C"

@@ -248,8 +248,8 @@ CF_EXPORT CFLocaleRef CFLocaleCreate(CFAllocatorRef allocator, CFStringRef local
 CF_EXPORT CFStringRef CFLocaleGetIdentifier(CFLocaleRef locale);
 
 /* ---------------------------------------------------------------------------------------------
- * Bundles. Bundles are permanent objects: retain and release work, but a bundle is never freed
- * and its count never falls below the platform's own retain.
+ * Bundles. The main, Carbon and Cocoa bundles are permanent objects: retain and release work,
+ * but such a bundle is never freed and its count never falls below the platform's own retain.
  *
  * The main bundle is the running program's: its root is the parent of the executable's bin/
  * folder (the executable's own folder when that is not called bin), and its information comes
@@ -419,7 +419,6 @@ CF_EXPORT void* CFPlatformResolveFunction(const char* name);
  * read the name twice. The name's bytes are still compared; a hash that is not the name's only
  * makes the lookup slower. */
 CF_EXPORT void* CFPlatformResolveFunctionWithHash(const char* name, CFIndex length, UInt64 hash);
-
 
 /* ---------------------------------------------------------------------------------------------
  * URLs (RFC 3986). A URL is its text, as given, and an optional base URL against which that
@@ -601,6 +600,29 @@ CF_EXPORT void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
 /* The bundle's information dictionary (Get rule; it lives as long as the bundle); NULL when the
  * bundle has none. */
 CF_EXPORT CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
+
+/* A bundle for a folder that is one: a folder holding Contents/, laid out as
+ *   Contents/Info.plist, Contents/Resources/, Contents/MacOS/<CFBundleExecutable>,
+ *   Contents/Frameworks/.
+ * Create rule; NULL when the URL is not a file URL of such a folder. Unlike the main, Carbon and
+ * Cocoa bundles, a bundle made from a folder is an ordinary object, freed with its last release,
+ * and has no loaded code: it answers no symbol. */
+CF_EXPORT CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL);
+/* The bundles in a folder, in name order (Create rule): an empty array when there are none, NULL
+ * when the folder cannot be read. bundleType, when not NULL, keeps only folders whose names end
+ * in "." bundleType. */
+CF_EXPORT CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef allocator,
+                                                        CFURLRef directoryURL,
+                                                        CFStringRef bundleType);
+/* The bundle's locations as file URLs (Create rule). The main bundle's folder is the parent of
+ * the program's bin/ folder, its resources folder share/<program name>/ there, its private
+ * frameworks folder lib/ there. The executable URL is NULL when the file is missing, the private
+ * frameworks URL when that folder is missing. The Carbon and Cocoa bundles have no resources or
+ * frameworks folder. */
+CF_EXPORT CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
+CF_EXPORT CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
+CF_EXPORT CFURLRef CFBundleCopyPrivateFrameworksURL(CFBundleRef bundle);
+CF_EXPORT CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle);
 
 CF_EXTERN_C_END
 

@@ -1,27 +1,119 @@
-#include <functional>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/Containers.h"
 
 namespace cfp {
 
-// Keys hash and compare through the key callbacks; without them, by address.
-struct KeyHash {
-  CFDictionaryHashCallBack hash = nullptr;
-  size_t operator()(const void* key) const {
-    return hash != nullptr ? hash(key) : std::hash<const void*>{}(key);
-  }
-};
+// Open addressing with linear probing over one contiguous table: no allocation per entry, and a
+// probe reads neighbouring slots. Keys hash and compare through the key callbacks; without them,
+// by address. The stored hash spares most key comparisons and every rehash.
+class Entries {
+ public:
+  struct Slot {
+    const void* key = nullptr;  // nullptr: empty; Removed(): an entry was removed here
+    const void* value = nullptr;
+    CFHashCode hash = 0;
+  };
 
-struct KeyEqual {
-  CFDictionaryEqualCallBack equal = nullptr;
-  bool operator()(const void* a, const void* b) const {
-    return a == b || (equal != nullptr && equal(a, b));
-  }
-};
+  Entries(CFDictionaryHashCallBack hash, CFDictionaryEqualCallBack equal)
+      : hash_(hash), equal_(equal) {}
 
-using Entries = std::unordered_map<const void*, const void*, KeyHash, KeyEqual>;
+  size_t size() const { return count_; }
+
+  CFHashCode HashOf(const void* key) const {
+    return hash_ != nullptr ? hash_(key) : reinterpret_cast<uintptr_t>(key) >> 4;
+  }
+
+  // The slot holding an entry equal to key, or nullptr.
+  Slot* Find(const void* key, CFHashCode hash) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.key == nullptr) return nullptr;
+      if (slot.key != Removed() && slot.hash == hash &&
+          (slot.key == key || (equal_ != nullptr && equal_(key, slot.key)))) {
+        return &slot;
+      }
+    }
+  }
+  const Slot* Find(const void* key, CFHashCode hash) const {
+    return const_cast<Entries*>(this)->Find(key, hash);
+  }
+
+  // Adds an entry whose key is not present.
+  void Insert(const void* key, const void* value, CFHashCode hash) {
+    if ((count_ + used_ + 1) * 2 > slots_.size()) Grow();
+    for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.key == nullptr || slot.key == Removed()) {
+        if (slot.key == Removed()) --used_;
+        slot = Slot{key, value, hash};
+        ++count_;
+        return;
+      }
+    }
+  }
+
+  void Erase(Slot* slot) {
+    *slot = Slot{Removed(), nullptr, 0};
+    --count_;
+    ++used_;
+  }
+
+  void Reserve(size_t count) {
+    if (count * 2 > slots_.size()) Rebuild(count);
+  }
+
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (const Slot& slot : slots_) {
+      if (slot.key != nullptr && slot.key != Removed()) visit(slot.key, slot.value);
+    }
+  }
+
+  void Clear() {
+    slots_.clear();
+    mask_ = 0;
+    count_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static const void* Removed() {
+    static const char marker = 0;
+    return &marker;
+  }
+
+  // Spreads the hash over the table: string and number hashes vary most in their low bits.
+  size_t Home(CFHashCode hash) const {
+    return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32) & mask_;
+  }
+
+  void Grow() { Rebuild(count_ + 1); }
+
+  // A table at most half full for `count` entries, without removed slots.
+  void Rebuild(size_t count) {
+    size_t capacity = 16;
+    while (capacity < count * 2 + 2) capacity *= 2;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    count_ = 0;
+    used_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.key != nullptr && slot.key != Removed()) Insert(slot.key, slot.value, slot.hash);
+    }
+  }
+
+  CFDictionaryHashCallBack hash_;
+  CFDictionaryEqualCallBack equal_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+  size_t used_ = 0;  // removed slots
+};
 
 }  // namespace cfp
 
@@ -36,13 +128,13 @@ struct CFPlatformDictionary : cfp::Object {
                        const CFDictionaryValueCallBacks* values)
       : keyCallBacks(keys != nullptr ? *keys : CFDictionaryKeyCallBacks{}),
         valueCallBacks(values != nullptr ? *values : CFDictionaryValueCallBacks{}),
-        entries(0, cfp::KeyHash{keyCallBacks.hash}, cfp::KeyEqual{keyCallBacks.equal}) {}
+        entries(keyCallBacks.hash, keyCallBacks.equal) {}
 
   ~CFPlatformDictionary() {
-    for (const auto& [key, value] : entries) {
+    entries.ForEach([this](const void* key, const void* value) {
       GiveKey(key);
       GiveValue(value);
-    }
+    });
   }
 
   const void* TakeKey(const void* key) const {
@@ -64,32 +156,49 @@ struct CFPlatformDictionary : cfp::Object {
   // Adds the entry, or replaces the value of an equal key and keeps the stored key. The old
   // value is given back last: it may be the new one, or own something this call still uses.
   void Set(const void* key, const void* value) {
-    auto found = entries.find(key);
-    if (found == entries.end()) {
+    const CFHashCode hash = entries.HashOf(key);
+    cfp::Entries::Slot* found = entries.Find(key, hash);
+    if (found == nullptr) {
       if (capacity > 0 && static_cast<CFIndex>(entries.size()) >= capacity) return;
-      entries.emplace(TakeKey(key), TakeValue(value));
+      entries.Insert(TakeKey(key), TakeValue(value), hash);
       return;
     }
-    const void* old = found->second;
-    found->second = TakeValue(value);
+    const void* old = found->value;
+    found->value = TakeValue(value);
     GiveValue(old);
+  }
+
+  const void* const* Lookup(const void* key) const {
+    const cfp::Entries::Slot* found = entries.Find(key, entries.HashOf(key));
+    return found != nullptr ? &found->value : nullptr;
   }
 };
 
 namespace cfp {
 namespace {
 
+// Keys are looked up with the other dictionary's callbacks and values compared with the equal
+// callback: only dictionaries whose keys hash and compare alike can be equal, and values compare
+// through the callback only when both have the same one. A dictionary of plain pointers may hold
+// what is no object at all, and the answer must not depend on which dictionary comes first.
 bool DictionariesEqual(const Object* a, const Object* b) {
   const auto* left = static_cast<const CFPlatformDictionary*>(a);
   const auto* right = static_cast<const CFPlatformDictionary*>(b);
   if (left->entries.size() != right->entries.size()) return false;
+  if (left->keyCallBacks.hash != right->keyCallBacks.hash ||
+      left->keyCallBacks.equal != right->keyCallBacks.equal) {
+    return false;
+  }
   const ComparisonDepth depth;
   if (depth.TooDeep()) return false;
-  for (const auto& [key, value] : left->entries) {
-    auto found = right->entries.find(key);
-    if (found == right->entries.end() || !left->SameValue(value, found->second)) return false;
-  }
-  return true;
+  const bool sameEqual = left->valueCallBacks.equal == right->valueCallBacks.equal;
+  bool equal = true;
+  left->entries.ForEach([&](const void* key, const void* value) {
+    if (!equal) return;
+    const void* const* found = right->Lookup(key);
+    equal = found != nullptr && (value == *found || (sameEqual && left->SameValue(value, *found)));
+  });
+  return equal;
 }
 
 // Equal dictionaries have equal counts; the entries are left out so that hashing never recurses.
@@ -130,10 +239,10 @@ CFPlatformDictionary* NewDictionary(const CFDictionaryKeyCallBacks* keyCallBacks
 CFPlatformDictionary* CopyOf(const CFPlatformDictionary* source, bool isMutable, CFIndex capacity) {
   CFPlatformDictionary* copy =
       NewDictionary(&source->keyCallBacks, &source->valueCallBacks, isMutable, capacity);
-  copy->entries.reserve(source->entries.size());
-  for (const auto& [key, value] : source->entries) {
-    copy->entries.emplace(copy->TakeKey(key), copy->TakeValue(value));
-  }
+  copy->entries.Reserve(source->entries.size());
+  source->entries.ForEach([&](const void* key, const void* value) {
+    copy->entries.Insert(copy->TakeKey(key), copy->TakeValue(value), copy->entries.HashOf(key));
+  });
   return copy;
 }
 
@@ -159,7 +268,7 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
     if (keys[i] == nullptr || values[i] == nullptr) return nullptr;
   }
   CFPlatformDictionary* dictionary = cfp::NewDictionary(keyCallBacks, valueCallBacks, false, 0);
-  dictionary->entries.reserve(static_cast<size_t>(numValues));
+  dictionary->entries.Reserve(static_cast<size_t>(numValues));
   for (CFIndex i = 0; i < numValues; ++i) dictionary->Set(keys[i], values[i]);
   return dictionary;
 }
@@ -196,9 +305,9 @@ Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key,
                                       const void** value) {
   const CFPlatformDictionary* dictionary = cfp::AsDictionary(theDict);
   if (dictionary == nullptr || key == nullptr) return false;
-  auto found = dictionary->entries.find(key);
-  if (found == dictionary->entries.end()) return false;
-  if (value != nullptr) *value = found->second;
+  const void* const* found = dictionary->Lookup(key);
+  if (found == nullptr) return false;
+  if (value != nullptr) *value = *found;
   return true;
 }
 
@@ -211,11 +320,11 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void** keys, co
   const CFPlatformDictionary* dictionary = cfp::AsDictionary(theDict);
   if (dictionary == nullptr) return;
   size_t i = 0;
-  for (const auto& [key, value] : dictionary->entries) {
+  dictionary->entries.ForEach([&](const void* key, const void* value) {
     if (keys != nullptr) keys[i] = key;
     if (values != nullptr) values[i] = value;
     ++i;
-  }
+  });
 }
 
 Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key) {
@@ -225,10 +334,11 @@ Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key) {
 Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void* value) {
   const CFPlatformDictionary* dictionary = cfp::AsDictionary(theDict);
   if (dictionary == nullptr || value == nullptr) return false;
-  for (const auto& entry : dictionary->entries) {
-    if (dictionary->SameValue(value, entry.second)) return true;
-  }
-  return false;
+  bool found = false;
+  dictionary->entries.ForEach([&](const void*, const void* stored) {
+    found = found || dictionary->SameValue(value, stored);
+  });
+  return found;
 }
 
 void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const void* value) {
@@ -240,11 +350,11 @@ void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key) {
   CFPlatformDictionary* dictionary = cfp::EditTarget(theDict);
   if (dictionary == nullptr || key == nullptr) return;
-  auto found = dictionary->entries.find(key);
-  if (found == dictionary->entries.end()) return;
-  const void* storedKey = found->first;
-  const void* value = found->second;
-  dictionary->entries.erase(found);
+  cfp::Entries::Slot* found = dictionary->entries.Find(key, dictionary->entries.HashOf(key));
+  if (found == nullptr) return;
+  const void* storedKey = found->key;
+  const void* value = found->value;
+  dictionary->entries.Erase(found);
   dictionary->GiveKey(storedKey);
   dictionary->GiveValue(value);
 }
@@ -252,12 +362,13 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key) {
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict) {
   CFPlatformDictionary* dictionary = cfp::EditTarget(theDict);
   if (dictionary == nullptr) return;
-  cfp::Entries entries(0, dictionary->entries.hash_function(), dictionary->entries.key_eq());
-  entries.swap(dictionary->entries);
-  for (const auto& [key, value] : entries) {
+  // Emptied first, given back after: a release may run code that reads this dictionary.
+  cfp::Entries entries = std::move(dictionary->entries);
+  dictionary->entries.Clear();
+  entries.ForEach([&](const void* key, const void* value) {
     dictionary->GiveKey(key);
     dictionary->GiveValue(value);
-  }
+  });
 }
 
 }  // extern "C"

@@ -310,6 +310,39 @@ CFTypeRef Convert(plist_t node, int depth) {
       const char* text = plist_get_string_ptr(node, &length);
       return ConvertString(text, length);
     }
+    case PLIST_BOOLEAN: {
+      // One of the two shared Boolean objects, never a Boolean of its own.
+      uint8_t value = 0;
+      plist_get_bool_val(node, &value);
+      return CFRetain(value != 0 ? kCFBooleanTrue : kCFBooleanFalse);
+    }
+    case PLIST_UINT: {
+      // The library keeps integers in 64 bits, negative ones in two's complement.
+      uint64_t bits = 0;
+      plist_get_uint_val(node, &bits);
+      const auto value = static_cast<int64_t>(bits);
+      return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
+    }
+    case PLIST_REAL: {
+      double value = 0.0;
+      plist_get_real_val(node, &value);
+      return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
+    }
+    case PLIST_DATE: {
+      // Seconds since 2001-01-01, the platform's reference date too.
+      int32_t seconds = 0;
+      int32_t microseconds = 0;
+      plist_get_date_val(node, &seconds, &microseconds);
+      return CFDateCreate(nullptr, seconds + microseconds / 1e6);
+    }
+    case PLIST_DATA: {
+      uint64_t length = 0;
+      const char* bytes = plist_get_data_ptr(node, &length);
+      if (bytes == nullptr && length > 0) return nullptr;
+      if (length > kMaxPropertyListBytes) return nullptr;
+      return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes),
+                          static_cast<CFIndex>(length));
+    }
     case PLIST_ARRAY:
       return ConvertArray(node, depth);
     case PLIST_DICT:

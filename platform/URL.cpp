@@ -84,9 +84,8 @@ void DestroyURL(Object* object) {
   if (draining) return;  // the outer call gives it back
   draining = true;
   while (!pending.empty()) {
-    CFURLRef next = pending.back();
+    const auto next = Holder<CFURLRef>::Adopt(pending.back());
     pending.pop_back();
-    CFRelease(next);
   }
   draining = false;
 }

@@ -30,6 +30,11 @@ class OutOfBoundsException : public RuntimeException {
   using RuntimeException::RuntimeException;
 };
 
+class KeyNotFoundException : public RuntimeException {
+ public:
+  using RuntimeException::RuntimeException;
+};
+
 // A function looked up by name was not there. The message names both the function and the library.
 class FunctionNotFoundException : public RuntimeException {
  public:

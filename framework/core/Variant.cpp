@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -144,6 +145,19 @@ bool operator==(const Variant& a, const Variant& b) {
   if (a.Type() == Variant::TypeString) return a.StringValue() == b.StringValue();
   if (a.Type() == Variant::TypeBoolean) return a.BooleanValue() == b.BooleanValue();
   return true;  // both nil
+}
+
+size_t Variant::Hash() const {
+  // Numbers that compare equal across kinds (3 and 3.0) must hash alike: all hash as doubles.
+  if (IsNumeric()) {
+    const double value = DoubleValue();
+    return std::hash<double>{}(value == 0.0 ? 0.0 : value);
+  }
+  if (const auto* v = std::get_if<String>(&value_)) return std::hash<std::string>{}(v->ToUTF8());
+  if (const auto* v = std::get_if<bool>(&value_)) return std::hash<bool>{}(*v);
+  if (const auto* v = std::get_if<Object>(&value_))
+    return std::hash<const void*>{}(v->pointer.get());
+  return 0;
 }
 
 }  // namespace fw

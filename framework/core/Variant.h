@@ -36,6 +36,7 @@ class Variant {
   static constexpr int32_t TypeString = 8;
   static constexpr int32_t TypeObject = 9;
   static constexpr int32_t TypeBoolean = 11;
+  static constexpr int32_t TypeArray = 4096;
 
   Variant() = default;
   Variant(std::nullptr_t) {}
@@ -87,6 +88,8 @@ class Variant {
   // Same kind group and value: numbers compare by value across their kinds, objects by
   // identity, strings by text.
   friend bool operator==(const Variant& a, const Variant& b);
+  // A hash consistent with ==, for Variants used as keys.
+  size_t Hash() const;
 
  private:
   struct Object {

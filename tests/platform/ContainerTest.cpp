@@ -158,6 +158,32 @@ TEST_F(PlatformContainers, EqualArraysAreEqualAndHashAlike) {
   EXPECT_FALSE(CFEqual(a.get(), b.get()));
 }
 
+// A container of plain pointers may hold what is no object: compared with one of objects, the
+// answer is the same either way round and never reads such a pointer as an object.
+TEST_F(PlatformContainers, EqualityIsSymmetricAcrossCallbackTables) {
+  static const char notAnObject[] = "x";
+  auto text = MakeString("text");
+  auto sameText = MakeString("text");
+  const void* objects[] = {text.get()};
+  const void* equalObjects[] = {sameText.get()};
+  const void* plain[] = {notAnObject};
+  auto typedArray = Adopt(CFArrayCreate(nullptr, objects, 1, &kCFTypeArrayCallBacks));
+  auto plainEqual = Adopt(CFArrayCreate(nullptr, equalObjects, 1, nullptr));
+  auto plainOther = Adopt(CFArrayCreate(nullptr, plain, 1, nullptr));
+  auto typedDictionary =
+      Adopt(CFDictionaryCreate(nullptr, objects, objects, 1, &kCFTypeDictionaryKeyCallBacks,
+                               &kCFTypeDictionaryValueCallBacks));
+  auto plainDictionary =
+      Adopt(CFDictionaryCreate(nullptr, equalObjects, objects, 1, nullptr, nullptr));
+  const std::pair<CFTypeRef, CFTypeRef> pairs[] = {{typedArray.get(), plainEqual.get()},
+                                                   {typedArray.get(), plainOther.get()},
+                                                   {typedDictionary.get(), plainDictionary.get()}};
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(CFEqual(a, b), CFEqual(b, a));
+    EXPECT_FALSE(CFEqual(a, b));
+  }
+}
+
 // Two arrays that each hold themselves: comparing them must end, not exhaust the stack.
 TEST_F(PlatformContainers, ComparingSelfContainingArraysEnds) {
   auto a = NewMutableArray();
@@ -298,6 +324,46 @@ TEST_F(PlatformContainers, KeysAndValuesComeOutInPairs) {
   std::vector<const void*> valuesOnly(50);
   CFDictionaryGetKeysAndValues(dictionary.get(), nullptr, valuesOnly.data());
   EXPECT_EQ(valuesOnly, values);
+}
+
+}  // namespace
+
+namespace {
+
+// Many removals leave the table full of removed slots; every remaining key must still be found
+// and every removed one not.
+TEST_F(PlatformContainers, KeysStayFindableThroughRemovalsAndGrowth) {
+  auto dictionary = NewMutableDictionary();
+  std::vector<Owned<CFStringRef>> keys;
+  for (int i = 0; i < 2000; ++i) keys.push_back(MakeString("k" + std::to_string(i)));
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& key : keys) CFDictionarySetValue(dictionary.get(), key.get(), key.get());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i % 7 != 0) CFDictionaryRemoveValue(dictionary.get(), keys[i].get());
+    }
+  }
+  EXPECT_EQ(CFDictionaryGetCount(dictionary.get()), 286);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const auto probe = MakeString("k" + std::to_string(i));
+    EXPECT_EQ(CFDictionaryContainsKey(dictionary.get(), probe.get()), i % 7 == 0) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys compare by value across number types: 3.0 finds what was stored under 3.
+TEST_F(PlatformContainers, NumberKeysAreFoundByValue) {
+  const int three = 3;
+  const double threePointZero = 3.0;
+  auto integer = Adopt(CFNumberCreate(nullptr, kCFNumberIntType, &three));
+  auto real = Adopt(CFNumberCreate(nullptr, kCFNumberFloat64Type, &threePointZero));
+  auto dictionary = NewMutableDictionary();
+  CFDictionarySetValue(dictionary.get(), integer.get(), CFSTR("three"));
+  EXPECT_EQ(CFDictionaryGetValue(dictionary.get(), real.get()), CFSTR("three"));
+  CFDictionarySetValue(dictionary.get(), kCFBooleanTrue, CFSTR("yes"));
+  EXPECT_EQ(CFDictionaryGetCount(dictionary.get()), 2);
 }
 
 }  // namespace

@@ -212,3 +212,33 @@ TEST_F(PlatformPropertyList, OnlyRegularFilesAreOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlatformPropertyList, EveryValueTypeIsRead) {
+  auto list =
+      Read(Xml("<array><integer>-3</integer><real>2.5</real><true/><false/>"
+               "<date>2001-01-02T00:00:00Z</date><data>AAEC</data><string>text</string></array>"));
+  ASSERT_EQ(CFGetTypeID(list.get()), CFArrayGetTypeID());
+  auto array = static_cast<CFArrayRef>(list.get());
+  ASSERT_EQ(CFArrayGetCount(array), 7);
+  int64_t integer = 0;
+  ASSERT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, 0)),
+                               kCFNumberSInt64Type, &integer));
+  EXPECT_EQ(integer, -3);
+  double real = 0;
+  ASSERT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, 1)),
+                               kCFNumberFloat64Type, &real));
+  EXPECT_EQ(real, 2.5);
+  // Booleans are the platform's two shared objects.
+  EXPECT_EQ(CFArrayGetValueAtIndex(array, 2), kCFBooleanTrue);
+  EXPECT_EQ(CFArrayGetValueAtIndex(array, 3), kCFBooleanFalse);
+  EXPECT_EQ(CFDateGetAbsoluteTime(static_cast<CFDateRef>(CFArrayGetValueAtIndex(array, 4))),
+            86400.0);
+  auto data = static_cast<CFDataRef>(CFArrayGetValueAtIndex(array, 5));
+  ASSERT_EQ(CFDataGetLength(data), 3);
+  EXPECT_EQ(CFDataGetBytePtr(data)[2], 2);
+  EXPECT_EQ(CFGetTypeID(CFArrayGetValueAtIndex(array, 6)), CFStringGetTypeID());
+}
+
+}  // namespace
