@@ -330,7 +330,8 @@ CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef allocator, CFURLRef
   const std::optional<fs::path> folder = cfp::PathOf(directoryURL);
   if (!folder) return nullptr;
   if (bundleType != nullptr && CFGetTypeID(bundleType) != cfp::kStringTypeID) return nullptr;
-  const std::string extension = bundleType != nullptr ? "." + cfp::Utf8(bundleType) : "";
+  const std::string extension =
+      bundleType != nullptr ? std::string(".").append(cfp::Utf8(bundleType)) : std::string();
   std::error_code error;
   fs::directory_iterator entries(*folder, error);
   if (error) return nullptr;

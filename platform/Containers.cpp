@@ -18,9 +18,17 @@ bool ComparisonDepth::TooDeep() const { return comparisonDepth > kMaxComparisonD
 
 std::u16string DescribeContainer(const char* name, const void* address, bool isMutable,
                                  size_t count) {
-  return u"<" + Widen(name) + u" " + AddressText(address) + u">{type = " +
-         (isMutable ? u"mutable" : u"immutable") + u", count = " + Widen(std::to_string(count)) +
-         u"}";
+  // Built by appending: GCC 12 warns falsely about "literal" + std::u16string&&.
+  std::u16string text(u"<");
+  text += Widen(name);
+  text += u" ";
+  text += AddressText(address);
+  text += u">{type = ";
+  text += isMutable ? u"mutable" : u"immutable";
+  text += u", count = ";
+  text += Widen(std::to_string(count));
+  text += u"}";
+  return text;
 }
 
 }  // namespace cfp

@@ -62,7 +62,12 @@ void Free(Object* object) {
 Object* Mutable(CFTypeRef cf) { return const_cast<Object*>(AsObject(cf)); }
 
 std::u16string DefaultDescription(const Object* object, const TypeClass* typeClass) {
-  return u"<" + Widen(typeClass->name) + u" " + AddressText(object) + u">";
+  std::u16string text(u"<");  // appended: GCC 12 warns falsely about "literal" + string&&
+  text += Widen(typeClass->name);
+  text += u" ";
+  text += AddressText(object);
+  text += u">";
+  return text;
 }
 
 }  // namespace
