@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,6 @@ bool SameDirectory(const char* a, const char* b) {
 // - in the order of the shell's variable table: 39 chains by a hash of the name, each holding
 //   first the variables the shell defines itself (whether passed in or not), latest-defined
 //   first, then the others in the order they were first seen.
-// Nothing when the working directory cannot be found: the shell would complain about that, so
-// the line goes to the shell.
 constexpr int kShellTableSize = 39;
 constexpr const char* kShellOwnVariables[] = {"IFS", "MAIL", "MAILPATH", "PATH",
                                               "PS1", "PS2",  "PS4",      "OPTIND"};
@@ -79,7 +78,40 @@ int ShellChain(std::string_view name) {
   return static_cast<int>(hash % kShellTableSize);
 }
 
-std::optional<std::vector<std::string>> ShellEnvironment() {
+// Whether the shell keeps the PWD passed in: it must name the working directory.
+bool NamesWorkingDirectory(const std::optional<std::string>& passed) {
+  return passed && !passed->empty() && (*passed)[0] == '/' && SameDirectory(passed->c_str(), ".");
+}
+
+// The environment block handed to a program, kept with what it was made from so that the next
+// command can tell whether it still holds.
+struct ShellEnvironmentBlock {
+  std::vector<std::string> source;  // the entries of environ it was made from, in order
+  pid_t pid = 0;
+  std::optional<std::string> passedPwd;  // the last PWD passed in with a valid name
+  std::string pwd;                       // what the shell sets PWD to
+  std::vector<std::string> entries;
+  std::vector<char*> envp;  // into entries, null-terminated
+
+  bool SameSource() const {
+    size_t i = 0;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry, ++i) {
+      if (i == source.size() || std::strcmp(*entry, source[i].c_str()) != 0) return false;
+    }
+    return i == source.size();
+  }
+
+  // Whether the shell would still set PWD as this block does; asked at each command, so it
+  // allocates nothing.
+  bool SamePwd() const {
+    if (NamesWorkingDirectory(passedPwd)) return *passedPwd == pwd;
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr && pwd == buffer;
+  }
+};
+
+std::shared_ptr<const ShellEnvironmentBlock> BuildShellEnvironment() {
+  auto block = std::make_shared<ShellEnvironmentBlock>();
   std::vector<std::vector<std::string>> chains(kShellTableSize);
   for (const char* name : kShellOwnVariables) {
     auto& chain = chains[ShellChain(name)];
@@ -92,6 +124,7 @@ std::optional<std::vector<std::string>> ShellEnvironment() {
     values[std::string(name)] = std::string(value);
   };
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    block->source.emplace_back(*entry);
     std::string_view text(*entry);
     size_t equals = text.find('=');
     if (equals == std::string_view::npos || !ValidName(text.substr(0, equals))) continue;
@@ -103,24 +136,44 @@ std::optional<std::vector<std::string>> ShellEnvironment() {
   };
   reset("IFS", " \t\n");
   reset("OPTIND", "1");
-  reset("PPID", std::to_string(getpid()));
+  block->pid = getpid();
+  reset("PPID", std::to_string(block->pid));
 
-  auto pwd = values.find("PWD");
-  if (pwd == values.end() || pwd->second.empty() || pwd->second[0] != '/' ||
-      !SameDirectory(pwd->second.c_str(), ".")) {
+  auto passed = values.find("PWD");
+  if (passed != values.end()) block->passedPwd = passed->second;
+  if (NamesWorkingDirectory(block->passedPwd)) {
+    block->pwd = *block->passedPwd;
+  } else {
     char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
-    define("PWD", buffer);
+    if (getcwd(buffer, sizeof buffer) == nullptr) return nullptr;
+    block->pwd = buffer;
   }
+  define("PWD", block->pwd);
 
-  std::vector<std::string> environment;
   for (const auto& chain : chains) {
     for (const std::string& name : chain) {
       auto found = values.find(name);
-      if (found != values.end()) environment.push_back(name + "=" + found->second);
+      if (found != values.end()) block->entries.push_back(name + "=" + found->second);
     }
   }
-  return environment;
+  for (std::string& entry : block->entries) block->envp.push_back(entry.data());
+  block->envp.push_back(nullptr);
+  return block;
+}
+
+// The block is a function of the passed-in entries, this process's id and where PWD points: it
+// is made anew only when one of them changed, so a clock running the same command each second
+// pays for two stat()s instead of rebuilding the table. Nothing when the working directory
+// cannot be found: the shell would complain about that, so the line goes to the shell.
+std::shared_ptr<const ShellEnvironmentBlock> ShellEnvironment() {
+  static std::mutex mutex;
+  static std::shared_ptr<const ShellEnvironmentBlock> cached;
+  std::lock_guard lock(mutex);
+  if (cached && cached->pid == getpid() && cached->SameSource() && cached->SamePwd()) {
+    return cached;
+  }
+  cached = BuildShellEnvironment();
+  return cached;
 }
 
 // --- Starting ----------------------------------------------------------------------------
@@ -138,7 +191,8 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   Started started;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return started;
-  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  // A fresh pipe end has no status flags beyond its access mode, which F_SETFL leaves alone.
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -153,7 +207,8 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
 
-  std::vector<char*> argv;
+  thread_local std::vector<char*> argv;  // kept: each refresh starts the same few words
+  argv.clear();
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -362,14 +417,11 @@ ShellOutput RunThroughShell(const std::string& commandLine, const CommandLimits&
 ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limits) {
   ReapStrays();
   std::optional<std::vector<std::string>> words = SimpleCommandWords(commandLine);
-  std::optional<std::vector<std::string>> environment;
+  std::shared_ptr<const ShellEnvironmentBlock> environment;
   if (words) environment = ShellEnvironment();
   if (!words || !environment) return RunThroughShell(commandLine, limits);
 
-  std::vector<char*> envp;
-  for (std::string& entry : *environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  Started started = Start(words->front().c_str(), *words, envp.data());
+  Started started = Start(words->front().c_str(), *words, environment->envp.data());
   if (started.ok()) return Collect(started, limits);
   // A file the system cannot execute the shell runs as a script of its own.
   if (started.spawnError == ENOEXEC) return RunThroughShell(commandLine, limits);
