@@ -185,6 +185,32 @@ struct Started {
   bool ok() const { return pid > 0; }
 };
 
+// Standard output and error on the pipe's write end, standard input from /dev/null. Kept from one
+// start to the next: the write end is the same descriptor number each time but for a rare
+// change, and building the list costs allocations and several system calls.
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  void Output(int fd) {
+    if (fd == output_) return;
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_adddup2(&actions_, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, fd, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    output_ = fd;
+  }
+  const posix_spawn_file_actions_t* Get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  int output_ = -1;
+};
+
 // Starts the program in a process group of its own, with standard output and error on one
 // pipe and nothing to read on standard input.
 Started Start(const char* program, const std::vector<std::string>& args, char* const* envp) {
@@ -194,11 +220,8 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   // A fresh pipe end has no status flags beyond its access mode, which F_SETFL leaves alone.
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  thread_local FileActions actions;
+  actions.Output(fds[1]);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
@@ -212,9 +235,8 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program, &actions, &attributes, argv.data(), envp);
+  int rc = posix_spawn(&pid, program, actions.Get(), &attributes, argv.data(), envp);
   posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (rc != 0) {
     close(fds[0]);
@@ -295,7 +317,8 @@ class Run {
     const Clock::time_point start = Clock::now();
     Clock::time_point endedAt;
     for (;;) {
-      if (!ended_ && HasEnded(pid_)) {
+      // With a process descriptor, the child is asked about only once that says it ended.
+      if (!ended_ && (pidfd_ < 0 || endReported_) && HasEnded(pid_)) {
         ended_ = true;
         endedAt = Clock::now();
       }
@@ -320,12 +343,14 @@ class Run {
     pollfd fds[2];
     nfds_t count = 0;
     if (!closed_) fds[count++] = {output_, POLLIN, 0};
+    nfds_t pidAt = count;
     if (!ended_ && pidfd_ >= 0) fds[count++] = {pidfd_, POLLIN, 0};
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     // Without a process descriptor the end of the child is looked for now and then.
     if (!ended_ && pidfd_ < 0) wait = std::min(wait, std::chrono::milliseconds(10));
     poll(fds, count, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
-    if (!closed_) closed_ = Drain(output_, out);
+    if (pidAt < count && fds[pidAt].revents != 0) endReported_ = true;
+    if (!closed_ && fds[0].revents != 0) closed_ = Drain(output_, out);
   }
 
   // SIGTERM to the whole group, a grace period, then SIGKILL to whatever is left of it.
@@ -363,6 +388,7 @@ class Run {
   const int pidfd_;
   bool closed_ = false;
   bool ended_ = false;
+  bool endReported_ = false;  // the process descriptor became readable
 };
 
 ShellOutput Collect(const Started& started, const CommandLimits& limits) {
