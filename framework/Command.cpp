@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,6 @@ bool SameDirectory(const char* a, const char* b) {
 // - in the order of the shell's variable table: 39 chains by a hash of the name, each holding
 //   first the variables the shell defines itself (whether passed in or not), latest-defined
 //   first, then the others in the order they were first seen.
-// Nothing when the working directory cannot be found: the shell would complain about that, so
-// the line goes to the shell.
 constexpr int kShellTableSize = 39;
 constexpr const char* kShellOwnVariables[] = {"IFS", "MAIL", "MAILPATH", "PATH",
                                               "PS1", "PS2",  "PS4",      "OPTIND"};
@@ -79,7 +78,40 @@ int ShellChain(std::string_view name) {
   return static_cast<int>(hash % kShellTableSize);
 }
 
-std::optional<std::vector<std::string>> ShellEnvironment() {
+// Whether the shell keeps the PWD passed in: it must name the working directory.
+bool NamesWorkingDirectory(const std::optional<std::string>& passed) {
+  return passed && !passed->empty() && (*passed)[0] == '/' && SameDirectory(passed->c_str(), ".");
+}
+
+// The environment block handed to a program, kept with what it was made from so that the next
+// command can tell whether it still holds.
+struct ShellEnvironmentBlock {
+  std::vector<std::string> source;  // the entries of environ it was made from, in order
+  pid_t pid = 0;
+  std::optional<std::string> passedPwd;  // the last PWD passed in with a valid name
+  std::string pwd;                       // what the shell sets PWD to
+  std::vector<std::string> entries;
+  std::vector<char*> envp;  // into entries, null-terminated
+
+  bool SameSource() const {
+    size_t i = 0;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry, ++i) {
+      if (i == source.size() || std::strcmp(*entry, source[i].c_str()) != 0) return false;
+    }
+    return i == source.size();
+  }
+
+  // Whether the shell would still set PWD as this block does; asked at each command, so it
+  // allocates nothing.
+  bool SamePwd() const {
+    if (NamesWorkingDirectory(passedPwd)) return *passedPwd == pwd;
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr && pwd == buffer;
+  }
+};
+
+std::shared_ptr<const ShellEnvironmentBlock> BuildShellEnvironment() {
+  auto block = std::make_shared<ShellEnvironmentBlock>();
   std::vector<std::vector<std::string>> chains(kShellTableSize);
   for (const char* name : kShellOwnVariables) {
     auto& chain = chains[ShellChain(name)];
@@ -92,6 +124,7 @@ std::optional<std::vector<std::string>> ShellEnvironment() {
     values[std::string(name)] = std::string(value);
   };
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    block->source.emplace_back(*entry);
     std::string_view text(*entry);
     size_t equals = text.find('=');
     if (equals == std::string_view::npos || !ValidName(text.substr(0, equals))) continue;
@@ -103,24 +136,44 @@ std::optional<std::vector<std::string>> ShellEnvironment() {
   };
   reset("IFS", " \t\n");
   reset("OPTIND", "1");
-  reset("PPID", std::to_string(getpid()));
+  block->pid = getpid();
+  reset("PPID", std::to_string(block->pid));
 
-  auto pwd = values.find("PWD");
-  if (pwd == values.end() || pwd->second.empty() || pwd->second[0] != '/' ||
-      !SameDirectory(pwd->second.c_str(), ".")) {
+  auto passed = values.find("PWD");
+  if (passed != values.end()) block->passedPwd = passed->second;
+  if (NamesWorkingDirectory(block->passedPwd)) {
+    block->pwd = *block->passedPwd;
+  } else {
     char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
-    define("PWD", buffer);
+    if (getcwd(buffer, sizeof buffer) == nullptr) return nullptr;
+    block->pwd = buffer;
   }
+  define("PWD", block->pwd);
 
-  std::vector<std::string> environment;
   for (const auto& chain : chains) {
     for (const std::string& name : chain) {
       auto found = values.find(name);
-      if (found != values.end()) environment.push_back(name + "=" + found->second);
+      if (found != values.end()) block->entries.push_back(name + "=" + found->second);
     }
   }
-  return environment;
+  for (std::string& entry : block->entries) block->envp.push_back(entry.data());
+  block->envp.push_back(nullptr);
+  return block;
+}
+
+// The block is a function of the passed-in entries, this process's id and where PWD points: it
+// is made anew only when one of them changed, so a clock running the same command each second
+// pays for two stat()s instead of rebuilding the table. Nothing when the working directory
+// cannot be found: the shell would complain about that, so the line goes to the shell.
+std::shared_ptr<const ShellEnvironmentBlock> ShellEnvironment() {
+  static std::mutex mutex;
+  static std::shared_ptr<const ShellEnvironmentBlock> cached;
+  std::lock_guard lock(mutex);
+  if (cached && cached->pid == getpid() && cached->SameSource() && cached->SamePwd()) {
+    return cached;
+  }
+  cached = BuildShellEnvironment();
+  return cached;
 }
 
 // --- Starting ----------------------------------------------------------------------------
@@ -132,19 +185,43 @@ struct Started {
   bool ok() const { return pid > 0; }
 };
 
+// Standard output and error on the pipe's write end, standard input from /dev/null. Kept from one
+// start to the next: the write end is the same descriptor number each time but for a rare
+// change, and building the list costs allocations and several system calls.
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  void Output(int fd) {
+    if (fd == output_) return;
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_adddup2(&actions_, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, fd, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    output_ = fd;
+  }
+  const posix_spawn_file_actions_t* Get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  int output_ = -1;
+};
+
 // Starts the program in a process group of its own, with standard output and error on one
 // pipe and nothing to read on standard input.
 Started Start(const char* program, const std::vector<std::string>& args, char* const* envp) {
   Started started;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return started;
-  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  // A fresh pipe end has no status flags beyond its access mode, which F_SETFL leaves alone.
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  thread_local FileActions actions;
+  actions.Output(fds[1]);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
@@ -153,13 +230,13 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
 
-  std::vector<char*> argv;
+  thread_local std::vector<char*> argv;  // kept: each refresh starts the same few words
+  argv.clear();
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program, &actions, &attributes, argv.data(), envp);
+  int rc = posix_spawn(&pid, program, actions.Get(), &attributes, argv.data(), envp);
   posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (rc != 0) {
     close(fds[0]);
@@ -240,7 +317,8 @@ class Run {
     const Clock::time_point start = Clock::now();
     Clock::time_point endedAt;
     for (;;) {
-      if (!ended_ && HasEnded(pid_)) {
+      // With a process descriptor, the child is asked about only once that says it ended.
+      if (!ended_ && (pidfd_ < 0 || endReported_) && HasEnded(pid_)) {
         ended_ = true;
         endedAt = Clock::now();
       }
@@ -265,12 +343,14 @@ class Run {
     pollfd fds[2];
     nfds_t count = 0;
     if (!closed_) fds[count++] = {output_, POLLIN, 0};
+    nfds_t pidAt = count;
     if (!ended_ && pidfd_ >= 0) fds[count++] = {pidfd_, POLLIN, 0};
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     // Without a process descriptor the end of the child is looked for now and then.
     if (!ended_ && pidfd_ < 0) wait = std::min(wait, std::chrono::milliseconds(10));
     poll(fds, count, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
-    if (!closed_) closed_ = Drain(output_, out);
+    if (pidAt < count && fds[pidAt].revents != 0) endReported_ = true;
+    if (!closed_ && fds[0].revents != 0) closed_ = Drain(output_, out);
   }
 
   // SIGTERM to the whole group, a grace period, then SIGKILL to whatever is left of it.
@@ -308,6 +388,7 @@ class Run {
   const int pidfd_;
   bool closed_ = false;
   bool ended_ = false;
+  bool endReported_ = false;  // the process descriptor became readable
 };
 
 ShellOutput Collect(const Started& started, const CommandLimits& limits) {
@@ -362,14 +443,11 @@ ShellOutput RunThroughShell(const std::string& commandLine, const CommandLimits&
 ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limits) {
   ReapStrays();
   std::optional<std::vector<std::string>> words = SimpleCommandWords(commandLine);
-  std::optional<std::vector<std::string>> environment;
+  std::shared_ptr<const ShellEnvironmentBlock> environment;
   if (words) environment = ShellEnvironment();
   if (!words || !environment) return RunThroughShell(commandLine, limits);
 
-  std::vector<char*> envp;
-  for (std::string& entry : *environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  Started started = Start(words->front().c_str(), *words, envp.data());
+  Started started = Start(words->front().c_str(), *words, environment->envp.data());
   if (started.ok()) return Collect(started, limits);
   // A file the system cannot execute the shell runs as a script of its own.
   if (started.spawnError == ENOEXEC) return RunThroughShell(commandLine, limits);

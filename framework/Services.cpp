@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "framework/Command.h"
 #include "framework/Internal.h"
@@ -45,8 +47,9 @@ char LetterOf(int macKeyCode) {
 
 #if defined(TALVENOR_HAVE_X11)
 // The X display of the running application, or one of our own when Qt runs on X11 without
-// handing its display out.
-Display* XDisplay() {
+// handing its display out. Looked up once per application: the quit check asks several times a
+// second.
+Display* LookUpXDisplay() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
     if (Display* display = x11->display()) return display;
@@ -55,13 +58,48 @@ Display* XDisplay() {
   return own;
 }
 
+struct XKeyCache {
+  QGuiApplication* app = nullptr;  // the application the display belongs to
+  Display* display = nullptr;
+  // Key codes by key symbol. Nothing here handles the display's events, so the key symbol
+  // table the display loads on its first question is the one it keeps answering from: the
+  // codes asked once stay its answers.
+  std::vector<std::pair<KeySym, KeyCode>> codes;
+};
+
+XKeyCache& KeyCache() {
+  static XKeyCache cache;
+  return cache;
+}
+
+Display* XDisplay() {
+  if (!qGuiApp) return nullptr;
+  XKeyCache& cache = KeyCache();
+  if (cache.app != qGuiApp) {
+    cache = XKeyCache{qGuiApp, LookUpXDisplay(), {}};
+    // A later application may come up at the same address with a display of its own.
+    QObject::connect(qGuiApp, &QObject::destroyed, [] { KeyCache() = XKeyCache{}; });
+  }
+  return cache.display;
+}
+
+KeyCode XKeyCode(Display* display, KeySym symbol) {
+  XKeyCache& cache = KeyCache();
+  for (const auto& [known, code] : cache.codes) {
+    if (known == symbol) return code;
+  }
+  KeyCode code = XKeysymToKeycode(display, symbol);
+  cache.codes.emplace_back(symbol, code);
+  return code;
+}
+
 bool XKeysDown(std::initializer_list<KeySym> symbols) {
   Display* display = XDisplay();
   if (!display) return false;
   char keys[32] = {};
   if (!detail::ReadKeymapFromEvents(DisplayString(display), keys)) XQueryKeymap(display, keys);
   for (KeySym symbol : symbols) {
-    KeyCode code = XKeysymToKeycode(display, symbol);
+    KeyCode code = XKeyCode(display, symbol);
     if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) return true;
   }
   return false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -131,6 +132,47 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Unterminated", R"(/bin/echo "open)", false},
         LineCase{"TwoLines", "/bin/echo a\n/bin/echo b", false}, LineCase{"Empty", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A program started directly is handed the environment the shell would hand it after every
+// change of the variables or of the working directory, however it was made: the block kept from
+// the previous command must not outlive any of them.
+TEST(CommandEnvironmentTest, FollowsEveryChangeOfVariablesAndWorkingDirectory) {
+  const fs::path oldCwd = fs::current_path();
+  const char* pwd = std::getenv("PWD");
+  const std::string oldPwd = pwd ? pwd : "";
+  CommandFolder folder;
+  const fs::path first = folder.Expand("%D/dir"), second = folder.Expand("%D/other");
+  fs::create_directory(second);
+  static char put[] = "TALVENOR_PUT=a";  // putenv keeps the string itself, not a copy
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"as it is", [] {}},
+      {"setenv", [] { setenv("TALVENOR_SET", "1", 1); }},
+      {"setenv again", [] { setenv("TALVENOR_SET", "2", 1); }},
+      {"putenv", [] { putenv(put); }},
+      {"the put string changed in place", [] { put[13] = 'b'; }},
+      {"unsetenv", [] { unsetenv("TALVENOR_SET"); }},
+      {"chdir with PWD elsewhere", [&] { fs::current_path(first); }},
+      {"chdir again", [&] { fs::current_path(second); }},
+      {"PWD naming the working directory", [&] { setenv("PWD", second.c_str(), 1); }},
+      {"the working directory renamed away from PWD",
+       [&] { fs::rename(second, folder.Expand("%D/renamed")); }},
+      {"back to the start", [&] { fs::current_path(oldCwd); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    ShellOutput ours = RunCommand("/usr/bin/env");
+    ShellOutput shell = RunThroughShell("/usr/bin/env");
+    EXPECT_EQ(ours.output, shell.output) << step.name;
+    EXPECT_EQ(ours.exitCode, 0) << step.name;
+  }
+  unsetenv("TALVENOR_PUT");
+  setenv("PWD", oldPwd.c_str(), 1);
+}
 
 // The words of a simple line, quotes joined to their neighbours and empty quotes kept.
 TEST(SimpleCommandWordsTest, SplitsWordsAndDoubleQuotedWords) {
