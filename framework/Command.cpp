@@ -301,10 +301,7 @@ bool Drain(int fd, std::string& out) {
 class Run {
  public:
   Run(const Started& started, const CommandLimits& limits)
-      : pid_(started.pid),
-        output_(started.output),
-        limits_(limits),
-        pidfd_(static_cast<int>(syscall(SYS_pidfd_open, started.pid, 0))) {}
+      : pid_(started.pid), output_(started.output), limits_(limits) {}
   ~Run() {
     close(output_);
     if (pidfd_ >= 0) close(pidfd_);
@@ -316,6 +313,10 @@ class Run {
     ShellOutput result;
     const Clock::time_point start = Clock::now();
     Clock::time_point endedAt;
+    if (FirstLook(start + limits_.run, result.output)) {
+      ended_ = true;
+      endedAt = Clock::now();
+    }
     for (;;) {
       // With a process descriptor, the child is asked about only once that says it ended.
       if (!ended_ && (pidfd_ < 0 || endReported_) && HasEnded(pid_)) {
@@ -338,6 +339,22 @@ class Run {
   }
 
  private:
+  // Most commands close their output and end within moments of starting. The first wait is on
+  // the output alone, and the process descriptor, a kernel object made for each run, is opened
+  // only for a child still running after it. True when the child has ended.
+  bool FirstLook(Clock::time_point until, std::string& out) {
+    constexpr std::chrono::milliseconds kFirstLook(10);
+    pollfd fd = {output_, POLLIN, 0};
+    auto wait =
+        std::min(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()), kFirstLook);
+    poll(&fd, 1, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
+    if (fd.revents != 0) closed_ = Drain(output_, out);
+    if (closed_ && HasEnded(pid_)) return true;
+    // The child is not reaped before Reap, so its id still names it here.
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    return false;
+  }
+
   // Waits for output, the end of the child or the time, whichever comes first, and reads.
   void Step(Clock::time_point until, std::string& out) {
     pollfd fds[2];
@@ -385,7 +402,7 @@ class Run {
   const pid_t pid_;
   const int output_;
   const CommandLimits limits_;
-  const int pidfd_;
+  int pidfd_ = -1;
   bool closed_ = false;
   bool ended_ = false;
   bool endReported_ = false;  // the process descriptor became readable

@@ -278,6 +278,19 @@ TEST(CommandLimitTest, ChildHoldingTheOutputAfterTheCommandExitedIsEnded) {
   EXPECT_TRUE(Gone(children[0]));
 }
 
+// A command that closes its output well before it ends is waited for, not taken as ended
+// when the output closes: its own status is reported, and its time is not cut short.
+TEST(CommandLimitTest, CommandClosingItsOutputEarlyIsWaitedFor) {
+  const auto start = Clock::now();
+  ShellOutput out = RunCommand("echo early; exec >&- 2>&-; /bin/sleep 0.3; exit 3",
+                               CommandLimits{10s, 200ms, 100ms});
+  EXPECT_GE(Seconds(Clock::now() - start), 0.3);
+  EXPECT_LT(Seconds(Clock::now() - start), 2.0);
+  EXPECT_FALSE(out.timedOut);
+  EXPECT_EQ(out.exitCode, 3);
+  EXPECT_EQ(out.output, "early\n");
+}
+
 // Output larger than a pipe holds is read while the command runs, not after.
 TEST(CommandLimitTest, LongOutputIsReadWhileTheCommandRuns) {
   ShellOutput out = RunCommand("/usr/bin/seq 1 200000");
