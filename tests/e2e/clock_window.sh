@@ -22,9 +22,11 @@ note "window \"UTC\" at $X,$Y, ${WIDTH}x${HEIGHT} on a ${SCREEN_WIDTH}x${SCREEN_
 top=$(available_top)
 [ "$Y" -eq "$top" ] || fail "the top is at $Y, not at the available top $top"
 
-# The label is the bottom 20 rows; four times larger its text is tall enough for OCR.
+# The label is the bottom 20 rows, blown up $2 times (4 when not given) for OCR. Tesseract
+# misreads a few texts at any one size (at 4x "17:17", "17:28" and "17:37" read as nothing), never
+# the same ones at 3x and 4x, so every read tries more than one size.
 snap_label() {
-  snap "$CLOCK" 20 4 "$1"
+  snap "$CLOCK" 20 "${2:-4}" "$1"
 }
 
 # The first text of the form $2 (a grep pattern) that OCR reads in the label picture $1.
@@ -39,7 +41,12 @@ wait_for_utc_time() {
   local deadline=$(($(now_ms) + $1 * 1000)) before after
   while :; do
     before=$(date -u +%H:%M)
-    snap_label "$work/label.pgm" && SHOWN=$(read_label "$work/label.pgm" '[0-9][0-9]:[0-9][0-9]')
+    SHOWN=
+    for scale in 4 3 5; do
+      snap_label "$work/label.pgm" "$scale" &&
+        SHOWN=$(read_label "$work/label.pgm" '[0-9][0-9]:[0-9][0-9]')
+      [ -n "$SHOWN" ] && break
+    done
     after=$(date -u +%H:%M)
     if [ -n "$SHOWN" ] && { [ "$SHOWN" = "$before" ] || [ "$SHOWN" = "$after" ]; }; then
       return 0
@@ -60,7 +67,7 @@ date_before=$(date -u +%m/%d/%y)
 click_in 30 $((CLOCK_HEIGHT - 10)) 1 "$CLOCK"
 pointer_away
 for i in $(seq -w 1 50); do
-  snap_label "$work/click-$i.pgm"
+  snap_label "$work/click-$i.pgm" $((3 + 10#$i % 2))
   sleep 0.05
 done
 date_after=$(date -u +%m/%d/%y)
