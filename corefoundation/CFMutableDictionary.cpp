@@ -3,9 +3,7 @@
 namespace CoreFoundation {
 
 std::shared_ptr<CFMutableDictionary> CFMutableDictionary::New() {
-  std::shared_ptr<CFMutableDictionary> object(new CFMutableDictionary());
-  object->Constructor();
-  return object;
+  return Construct<CFMutableDictionary>();
 }
 
 std::shared_ptr<CFMutableDictionary> CFMutableDictionary::New(

@@ -208,14 +208,15 @@ const std::array kFactoryTable{
 }  // namespace
 
 std::shared_ptr<CFType> CFType::NewObject(CFTypeRef ref, bool hasOwnership, int32_t mutability) {
-  std::shared_ptr<CFType> object(new CFType());
-  if (!ref) return object;
+  if (!ref) return Create<CFType>();
   if (!hasOwnership) Retain(ref);
   // From here the call holds exactly one retain of ref, which the result takes over.
   const CFTypeID type(CFGetTypeID(ref));
   for (const FactoryEntry& entry : kFactoryTable) {
     if (entry.classID() == type) return entry.make(ref, mutability);
   }
+  // A type no class claims is kept as a plain CFType.
+  std::shared_ptr<CFType> object = Create<CFType>();
   object->AdoptNoVerify(ref, true);
   return object;
 }

@@ -84,7 +84,7 @@ std::shared_ptr<CFURL> CFURL::AbsoluteURL() const {
 
 std::shared_ptr<CFURL> CFURL::BaseURL() const {
   if (IsNULL()) return nullptr;
-  std::shared_ptr<CFURL> base(new CFURL());
+  std::shared_ptr<CFURL> base = Create<CFURL>();
   auto getBase = ByName<decltype(CFURLGetBaseURL)>("CFURLGetBaseURL");
   base->Constructor(getBase(URLReference()), false);
   return base->IsNULL() ? nullptr : base;
