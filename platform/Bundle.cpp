@@ -9,6 +9,7 @@
 #include "platform/PropertyList.h"
 #include "platform/StringObject.h"
 #include "platform/Symbols.h"
+#include "platform/URLText.h"
 
 namespace fs = std::filesystem;
 
@@ -82,12 +83,30 @@ void TakeIdentifierFromInfo(CFPlatformBundle* bundle) {
   }
 }
 
+// The kernel names the executable of a running program "<path> (deleted)" once its file was
+// deleted or replaced. The program's name and folder are still those of <path>; only a file that
+// really has such a name is the running one itself.
+fs::path WithoutDeletedMark(const fs::path& link) {
+  constexpr std::string_view kMark = " (deleted)";
+  const std::string& text = link.native();
+  if (!text.ends_with(kMark)) return link;
+  std::error_code error;
+  if (fs::equivalent(link, "/proc/self/exe", error)) return link;
+  return fs::path(text.substr(0, text.size() - kMark.size()));
+}
+
+// Empty when the system does not tell.
+fs::path OwnExecutable() {
+  std::error_code error;
+  const fs::path link = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : WithoutDeletedMark(link);
+}
+
 // The running program's bundle: its root is the parent of the executable's bin/ folder, its
 // information the Info.plist installed for the program under share/.
 CFPlatformBundle* MakeMainBundle() {
-  std::error_code error;
-  fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  if (error) return nullptr;
+  const fs::path executable = OwnExecutable();
+  if (executable.empty()) return nullptr;
   fs::path folder = executable.parent_path();
   fs::path root = folder.filename() == "bin" ? folder.parent_path() : folder;
   auto* bundle = NewPermanentBundle(CFPlatformBundle::Code::MainProgram, root.string());
@@ -170,13 +189,21 @@ std::optional<fs::path> PathOf(CFURLRef url) {
   return fs::path(reinterpret_cast<const char*>(buffer.data()));
 }
 
+// Made from the path's bytes, not from text: a folder's name need not be UTF-8 (a Latin-1
+// "Lat\xE9.bundle"), and a file URL carries any byte as a percent escape, which the file-system
+// representation turns back into the same byte.
 CFURLRef NewFileURL(const fs::path& path, bool isDirectory) {
-  const std::string text = path.string();
+  if (path.empty()) return nullptr;
+  std::error_code error;
+  const fs::path absolute = path.is_absolute() ? path : fs::absolute(path, error);
+  if (error) return nullptr;
+  std::string text = "file://" + url::EscapePath(absolute.native());
+  if (isDirectory && text.back() != '/') text += '/';
   auto string = Holder<CFStringRef>::Adopt(
       CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
                               static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false));
   if (!string) return nullptr;
-  return CFURLCreateWithFileSystemPath(nullptr, string.Get(), kCFURLPOSIXPathStyle, isDirectory);
+  return CFURLCreateWithString(nullptr, string.Get(), nullptr);
 }
 
 CFURLRef NewURLIfFolder(const fs::path& path) {
@@ -197,11 +224,6 @@ CFPlatformBundle* NewFolderBundle(const fs::path& folder) {
   ReadInfoPlist(bundle, folder / "Contents" / "Info.plist");
   TakeIdentifierFromInfo(bundle);
   return bundle;
-}
-
-fs::path OwnExecutable() {
-  std::error_code error;
-  return fs::read_symlink("/proc/self/exe", error);
 }
 
 // The executable a folder bundle's information names: a plain file name, so that a name such

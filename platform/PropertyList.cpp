@@ -356,9 +356,13 @@ bool IsBinary(const char* bytes, size_t size) {
   return size >= 8 && std::memcmp(bytes, "bplist00", 8) == 0;
 }
 
+// The length of a UTF-8 byte-order mark at the start: 3 or 0.
+size_t ByteOrderMarkLength(const char* bytes, size_t size) {
+  return size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
 bool IsXml(const char* bytes, size_t size) {
-  size_t at = 0;
-  if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) at = 3;
+  size_t at = ByteOrderMarkLength(bytes, size);
   while (at < size &&
          (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) {
     ++at;
@@ -397,6 +401,10 @@ CFTypeRef CreatePropertyList(const void* bytes, size_t size) {
     if (!BinaryWithinLimits(static_cast<const uint8_t*>(bytes), size)) return nullptr;
     plist_from_bin(text, static_cast<uint32_t>(size), &root);
   } else if (IsXml(text, size)) {
+    // Editors may start the file with a byte-order mark, which the library does not take.
+    const size_t mark = ByteOrderMarkLength(text, size);
+    text += mark;
+    size -= mark;
     if (!XmlWithinLimits(text, size)) return nullptr;
     plist_from_xml(text, static_cast<uint32_t>(size), &root);
   }
