@@ -30,9 +30,14 @@ CF_EXPORT void CFPlatformTestResetHidden(void);
 CF_EXPORT CFIndex CFPlatformTestLiveObjectCount(void);
 
 /* How often the resolvers (directly or through a bundle) were asked for the name since the last
- * reset, found or not. */
+ * reset, found or not. Exact for every name this library exports. Names it does not export are
+ * counted one by one for the first 1024 distinct ones (of up to 256 bytes) since the reset; the
+ * lookups of any further name share one overflow count, which is what such a name then reads:
+ * never less than its own count. */
 CF_EXPORT CFIndex CFPlatformTestLookupCount(const char* name);
 CF_EXPORT void CFPlatformTestResetLookupCounts(void);
+/* How many names that this library does not export have a lookup count of their own. */
+CF_EXPORT CFIndex CFPlatformTestMissedNamesCounted(void);
 
 /* Turning quarantine on starts a fresh double-release count; turning it off frees the memory of
  * the quarantined objects. */

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -136,10 +137,53 @@ class SymbolTable {
   uint64_t mask_ = 0;
 };
 
-// Lookups of names that no table holds: counted too, under a lock.
-struct MissedLookups {
-  std::mutex mutex;
-  std::unordered_map<std::string, CFIndex> counts;
+// Lookups of names that no table holds: counted too, under a lock. Any caller can make up names,
+// so the memory is bounded: the first kMaxMissedNames distinct names (of at most
+// kMaxMissedNameLength bytes) since the last reset get a count each, every later or longer one
+// counts only in `overflow`. A name without a count of its own reads as `overflow`, which is at
+// least its real count: a count is never too low, and none is exact that cannot be.
+class MissedLookups {
+ public:
+  static constexpr size_t kMaxMissedNames = 1024;
+  static constexpr size_t kMaxMissedNameLength = 256;
+
+  void Count(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    // Found by the name's bytes as they are: an overflowing lookup allocates nothing.
+    if (auto found = counts_.find(name); found != counts_.end()) {
+      ++found->second;
+    } else if (counts_.size() < kMaxMissedNames && name.size() <= kMaxMissedNameLength) {
+      counts_.emplace(name, 1);
+    } else {
+      ++overflow_;
+    }
+  }
+
+  CFIndex CountOf(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    const auto found = counts_.find(name);
+    return found != counts_.end() ? found->second : overflow_;
+  }
+
+  size_t NamesCounted() {
+    std::lock_guard lock(mutex_);
+    return counts_.size();
+  }
+
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    counts_ = {};  // gives the table's memory back too
+    overflow_ = 0;
+  }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, CFIndex, NameHash, std::equal_to<>> counts_;
+  CFIndex overflow_ = 0;
 };
 
 // Lookup counts of the table's names, exact across threads without a locked instruction on the
@@ -252,9 +296,7 @@ const SymbolTable& MainProgramTable() {
 }
 
 [[gnu::noinline]] void CountMissed(const char* name, size_t length) {
-  MissedLookups& missed = Own().missed;
-  std::lock_guard lock(missed.mutex);
-  ++missed.counts[std::string(name, length)];
+  Own().missed.Count(std::string_view(name, length));
 }
 
 void SetHidden(const char* name, unsigned char way, bool hidden) {
@@ -395,16 +437,17 @@ CFIndex CFPlatformTestLookupCount(const char* name) {
   cfp::OwnImage& own = cfp::Own();
   if (const cfp::Entry* entry = own.table.Find(name, std::strlen(name)))
     return own.counts.Count(entry->index);
-  std::lock_guard lock(own.missed.mutex);
-  auto found = own.missed.counts.find(name);
-  return found != own.missed.counts.end() ? found->second : 0;
+  return own.missed.CountOf(name);
 }
 
 void CFPlatformTestResetLookupCounts(void) {
   cfp::OwnImage& own = cfp::Own();
   own.counts.Reset();
-  std::lock_guard lock(own.missed.mutex);
-  own.missed.counts.clear();
+  own.missed.Reset();
+}
+
+CFIndex CFPlatformTestMissedNamesCounted(void) {
+  return static_cast<CFIndex>(cfp::Own().missed.NamesCounted());
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 
 #include <barrier>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +140,52 @@ TEST(SymbolLookupCounts, LookupsAsAThreadEnds) {
     for (int i = 0; i < 5; ++i) CFPlatformResolveFunction("CFHash");
   }).join();
   EXPECT_EQ(CFPlatformTestLookupCount("CFHash"), 6);
+  CFPlatformTestResetLookupCounts();
+}
+
+// Any caller can make up names: a million distinct names that the library does not export leave
+// a bounded number of counts behind. Names counted before the bound stay exact, exported names
+// are never affected, and a name past the bound reads the shared overflow count, never less than
+// its own.
+TEST(SymbolLookupCounts, UnknownNamesTakeBoundedMemory) {
+  CFPlatformTestResetLookupCounts();
+  CFPlatformResolveSymbol("CFNoSuchFunction");
+  CFPlatformResolveSymbol("CFNoSuchFunction");
+  constexpr int kNames = 1000000;
+  char name[32];
+  for (int i = 0; i < kNames; ++i) {
+    std::snprintf(name, sizeof name, "CFMadeUp%07d", i);
+    CFPlatformResolveFunction(name);
+    if (i % 1000 == 0) CFPlatformResolveFunction("CFHash");
+  }
+  const CFIndex counted = CFPlatformTestMissedNamesCounted();
+  EXPECT_GT(counted, 0);
+  EXPECT_LE(counted, 1024);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFNoSuchFunction"), 2);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFMadeUp0000000"), 1);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFHash"), kNames / 1000);
+  // Past the bound: every lookup of an uncounted name went to the overflow.
+  const CFIndex overflow = CFPlatformTestLookupCount("CFMadeUp0999999");
+  EXPECT_EQ(overflow, kNames + 1 - counted);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFNeverLookedUp"), overflow);
+  CFPlatformResolveFunction("CFMadeUp0999999");
+  EXPECT_EQ(CFPlatformTestLookupCount("CFMadeUp0999999"), overflow + 1);
+  // A reset frees the table.
+  CFPlatformTestResetLookupCounts();
+  EXPECT_EQ(CFPlatformTestMissedNamesCounted(), 0);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFMadeUp0999999"), 0);
+  CFPlatformResolveFunction("CFMadeUp0999999");
+  EXPECT_EQ(CFPlatformTestLookupCount("CFMadeUp0999999"), 1);
+  CFPlatformTestResetLookupCounts();
+}
+
+// A name too long to keep gets no count of its own, however few names there are.
+TEST(SymbolLookupCounts, OverlongUnknownNameIsNotKept) {
+  CFPlatformTestResetLookupCounts();
+  const std::string longName = "CF" + std::string(100000, 'x');
+  CFPlatformResolveSymbol(longName.c_str());
+  EXPECT_EQ(CFPlatformTestMissedNamesCounted(), 0);
+  EXPECT_EQ(CFPlatformTestLookupCount(longName.c_str()), 1);
   CFPlatformTestResetLookupCounts();
 }
 
