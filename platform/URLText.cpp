@@ -187,14 +187,26 @@ std::optional<std::string> HFSToPOSIX(std::string_view hfs) {
   const bool folder = !components.empty() && components.back().empty();
   if (folder) components.pop_back();
 
-  std::string posix(relative ? 0 : 1, '/');
-  for (size_t i = 0; i < components.size(); ++i) {
-    if (i > 0) posix += '/';
-    if (components[i].empty()) {
-      posix += "..";
-      continue;
+  // Each other empty component climbs one folder, resolved here in the text: a ".." left to the
+  // kernel would follow a symbolic link first, or fail on a missing folder. Above the root there
+  // is only the root; above a relative path's start, "..".
+  std::vector<std::string_view> names;
+  size_t climbs = 0;
+  for (std::string_view component : components) {
+    if (!component.empty()) {
+      names.push_back(component);
+    } else if (!names.empty()) {
+      names.pop_back();
+    } else if (relative) {
+      ++climbs;
     }
-    for (char c : components[i]) posix += c == '/' ? ':' : c;
+  }
+
+  std::string posix(relative ? 0 : 1, '/');
+  for (size_t i = 0; i < climbs; ++i) posix += i > 0 ? "/.." : "..";
+  for (std::string_view name : names) {
+    if (!posix.empty() && posix.back() != '/') posix += '/';
+    for (char c : name) posix += c == '/' ? ':' : c;
   }
   if (posix.empty()) posix += '.';
   if (folder && posix.back() != '/') posix += '/';

@@ -49,7 +49,9 @@ std::optional<std::string> UnescapeText(std::string_view text, std::u16string_vi
 
 // An HFS path ("Volume:Folder:File", ":Relative:File") as a POSIX path. The volume is the root
 // of the file system: this system has one root, and its volumes are mounted inside it. An empty
-// component (from "::") climbs one folder; a "/" in a name is the HFS spelling of ":".
+// component (from "::") climbs one folder, resolved in the text ("Disk:a:b::c" is "/a/c"; above
+// the root is the root, above a relative path's start ".."); a "/" in a name is the HFS spelling
+// of ":".
 std::optional<std::string> HFSToPOSIX(std::string_view hfs);
 
 }  // namespace cfp::url
