@@ -106,9 +106,16 @@ double Date::TotalSeconds() const {
 void Date::SetTotalSeconds(double seconds) {
   // Checked before any conversion to an integer, which would be undefined for these.
   if (!(std::fabs(seconds) <= kTotalSecondsLimit)) throw OutOfBoundsException();
-  const double whole = std::floor(seconds);
+  double whole = std::floor(seconds);
+  double fraction = seconds - whole;
+  // Within about 5.6e-17 below a whole second the difference rounds to 1: that is the whole
+  // second itself, or the fields would show the second before while TotalSeconds says this one.
+  if (fraction >= 1.0) {
+    whole += 1.0;
+    fraction = 0.0;
+  }
   Normalize(1904, 1, 1, 0, 0, static_cast<int64_t>(whole));
-  fraction_ = seconds - whole;
+  fraction_ = fraction;
 }
 
 }  // namespace fw
