@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <variant>
 
+#include "framework/core/Exceptions.h"
 #include "framework/core/String.h"
 
 namespace fw {
@@ -41,12 +42,16 @@ class Variant {
   Variant() = default;
   Variant(std::nullptr_t) {}
   Variant(bool value) : value_(value) {}
-  // Integers of up to 32 signed bits are Integer, wider ones Int64.
+  // Integers of up to 32 signed bits are Integer, wider ones Int64. An unsigned 64-bit value
+  // above INT64_MAX has no Int64 that means it: OutOfBoundsException, rather than a negative.
   template <std::integral T>
   requires(!std::same_as<T, bool>) Variant(T value) {
     if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
       value_ = static_cast<int32_t>(value);
     } else {
+      if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(int64_t)) {
+        if (value > static_cast<T>(INT64_MAX)) throw OutOfBoundsException();
+      }
       value_ = static_cast<int64_t>(value);
     }
   }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/core/Date.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/MemoryBlock.h"
 #include "framework/core/Variant.h"
 
@@ -34,6 +35,39 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"NilDate", std::shared_ptr<fw::Date>(), 0},
                       KindCase{"NilObject", std::shared_ptr<int>(), 0},
                       KindCase{"Boolean", true, 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Unsigned64Case {
+  const char* name;
+  uint64_t value;
+  bool fits;  // in an Int64
+  friend void PrintTo(const Unsigned64Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class VariantFromUnsigned64 : public ::testing::TestWithParam<Unsigned64Case> {};
+
+// An unsigned 64-bit value is an Int64 when it fits and refused when it does not, from every
+// unsigned 64-bit type: it never turns into a negative number.
+TEST_P(VariantFromUnsigned64, IsInt64OrRefused) {
+  const Unsigned64Case& c = GetParam();
+  if (!c.fits) {
+    EXPECT_THROW(fw::Variant{c.value}, fw::OutOfBoundsException);
+    EXPECT_THROW(fw::Variant{static_cast<unsigned long long>(c.value)}, fw::OutOfBoundsException);
+    EXPECT_THROW(fw::Variant{static_cast<size_t>(c.value)}, fw::OutOfBoundsException);
+    return;
+  }
+  for (const fw::Variant& v : {fw::Variant(c.value), fw::Variant(static_cast<size_t>(c.value))}) {
+    EXPECT_EQ(fw::VarType(v), fw::Variant::TypeInt64);
+    EXPECT_EQ(v.Int64Value(), static_cast<int64_t>(c.value));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, VariantFromUnsigned64,
+    ::testing::Values(Unsigned64Case{"Zero", 0, true},
+                      Unsigned64Case{"Int64Max", uint64_t{INT64_MAX}, true},
+                      Unsigned64Case{"TwoToThe63", uint64_t{1} << 63, false},
+                      Unsigned64Case{"UInt64Max", UINT64_MAX, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Variant, NumbersConvertAmongKinds) {
