@@ -442,9 +442,11 @@ CF_EXPORT CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef U
                                          CFURLRef baseURL);
 /* A file URL for a path in the POSIX style (kCFURLPOSIXPathStyle) or the HFS style
  * (kCFURLHFSPathStyle: "Volume:Folder:File"; the volume is the root of the file system, a
- * leading ":" makes the path relative). Each path segment is percent-escaped; isDirectory adds
- * the trailing slash. A relative path gives a reference against the current working folder.
- * NULL for an empty path, one holding a zero character, or another style. Create rule. */
+ * leading ":" makes the path relative, and "::" climbs one folder, resolved in the text: above
+ * the root is the root, above a relative path's start ".."). Each path segment is percent-escaped;
+ * isDirectory adds the trailing slash. A relative path gives a reference against the current
+ * working folder. NULL for an empty path, one holding a zero character, or another style. Create
+ * rule. */
 CF_EXPORT CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
                                                  CFURLPathStyle pathStyle, Boolean isDirectory);
 /* The URL resolved against its base (RFC 3986 section 5), as a URL without base. A URL without
@@ -489,9 +491,13 @@ CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolve
  *
  * A container made immutable is never changed: the mutating functions leave it as it is. So do
  * they when given NULL. What a Get function hands out belongs to the container and lives as long
- * as it holds it. Two containers are equal when they hold equal elements (entries) by the first
- * one's callbacks, and equal containers hash alike. A NULL element, key or value is refused: a
- * create function given one gives NULL, a mutating function does nothing. */
+ * as it holds it. Two arrays are equal when they hold as many elements and the two at each index
+ * are one pointer or, when both arrays have the same equal callback, equal by it. Two dictionaries
+ * are equal when they hold as many entries, their keys hash and compare by the same callbacks, and
+ * every key of one finds in the other a value that is the same pointer or, when both have the
+ * same value equal callback, equal by it. Any two empty containers of one type are equal. Equal
+ * containers hash alike. A NULL element, key or value is refused: a create function given one
+ * gives NULL, a mutating function does nothing. */
 
 typedef const struct CFPlatformArray* CFArrayRef;
 typedef struct CFPlatformArray* CFMutableArrayRef;
@@ -594,8 +600,9 @@ CF_EXPORT void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
  * A bundle's information comes from its Info.plist, XML or binary, with values of every
  * property-list type. An Info.plist that is missing, not a regular file, larger than 4 MiB,
  * nested deeper than 256 levels, malformed or not a dictionary leaves the bundle without
- * information. A string that is not valid UTF-8 is left out together with its key; a string
- * holding a NUL is kept whole. */
+ * information, and so does one holding a string with a NUL in it, key or value (it would be read
+ * cut). A string that is not valid UTF-8 is left out together with its key. An XML Info.plist may
+ * start with a UTF-8 byte-order mark. */
 
 /* The bundle's information dictionary (Get rule; it lives as long as the bundle); NULL when the
  * bundle has none. */
@@ -614,11 +621,12 @@ CF_EXPORT CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleUR
 CF_EXPORT CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef allocator,
                                                         CFURLRef directoryURL,
                                                         CFStringRef bundleType);
-/* The bundle's locations as file URLs (Create rule). The main bundle's folder is the parent of
- * the program's bin/ folder, its resources folder share/<program name>/ there, its private
- * frameworks folder lib/ there. The executable URL is NULL when the file is missing, the private
- * frameworks URL when that folder is missing. The Carbon and Cocoa bundles have no resources or
- * frameworks folder. */
+/* The bundle's locations as file URLs (Create rule), made from the paths' bytes, so a folder
+ * name need not be UTF-8. The main bundle's folder is the parent of the program's bin/ folder,
+ * its resources folder share/<program name>/ there, its private frameworks folder lib/ there; a
+ * program whose file was deleted or replaced while it runs keeps its name and folders. The
+ * executable URL is NULL when the file is missing, the private frameworks URL when that folder is
+ * missing. The Carbon and Cocoa bundles have no resources or frameworks folder. */
 CF_EXPORT CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 CF_EXPORT CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 CF_EXPORT CFURLRef CFBundleCopyPrivateFrameworksURL(CFBundleRef bundle);

@@ -185,6 +185,8 @@ bool DictionariesEqual(const Object* a, const Object* b) {
   const auto* left = static_cast<const CFPlatformDictionary*>(a);
   const auto* right = static_cast<const CFPlatformDictionary*>(b);
   if (left->entries.size() != right->entries.size()) return false;
+  // Nothing to compare, whatever the callbacks: empty dictionaries are equal, as empty arrays are.
+  if (left->entries.size() == 0) return true;
   if (left->keyCallBacks.hash != right->keyCallBacks.hash ||
       left->keyCallBacks.equal != right->keyCallBacks.equal) {
     return false;

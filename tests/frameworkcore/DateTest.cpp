@@ -60,9 +60,9 @@ TEST_P(DateNearWholeSeconds, FieldsAndTotalSecondsAgree) {
   fw::Date date(2020, 6, 15, 12, 0, 0);
   date.SetTotalSeconds(c.totalSeconds);
   const double total = date.TotalSeconds();
-  const double shown = fw::Date(date.Year(), date.Month(), date.Day(), date.Hour(), date.Minute(),
-                                date.Second())
-                           .TotalSeconds();
+  const double shown =
+      fw::Date(date.Year(), date.Month(), date.Day(), date.Hour(), date.Minute(), date.Second())
+          .TotalSeconds();
   EXPECT_EQ(shown, c.wholeSecond);
   EXPECT_LE(shown, total);
   EXPECT_LT(total, shown + 1);
@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"HalfAnUlpOfOneBelow1904", -0x1p-54, 0},
         BoundaryCase{"SmallestBelow1904", -std::numeric_limits<double>::denorm_min(), 0},
         BoundaryCase{"JustOverHalfAnUlpBelow1904", -0x1.0000000000001p-54, -1},
-        BoundaryCase{"AnUlpOfOneBelow1904", -0x1p-53, -1},
-        BoundaryCase{"TenthBelow1904", -0.1, -1}, BoundaryCase{"NegativeZero", -0.0, 0},
+        BoundaryCase{"AnUlpOfOneBelow1904", -0x1p-53, -1}, BoundaryCase{"TenthBelow1904", -0.1, -1},
+        BoundaryCase{"NegativeZero", -0.0, 0},
         BoundaryCase{"SmallestAfter1904", std::numeric_limits<double>::denorm_min(), 0},
         BoundaryCase{"JustBelowOneSecond", std::nextafter(1.0, 0.0), 0},
         BoundaryCase{"JustBelowMinusOneSecond", std::nextafter(-1.0, kBelow), -2},

@@ -62,13 +62,12 @@ TEST_P(VariantFromUnsigned64, IsInt64OrRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, VariantFromUnsigned64,
-    ::testing::Values(Unsigned64Case{"Zero", 0, true},
-                      Unsigned64Case{"Int64Max", uint64_t{INT64_MAX}, true},
-                      Unsigned64Case{"TwoToThe63", uint64_t{1} << 63, false},
-                      Unsigned64Case{"UInt64Max", UINT64_MAX, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, VariantFromUnsigned64,
+                         ::testing::Values(Unsigned64Case{"Zero", 0, true},
+                                           Unsigned64Case{"Int64Max", uint64_t{INT64_MAX}, true},
+                                           Unsigned64Case{"TwoToThe63", uint64_t{1} << 63, false},
+                                           Unsigned64Case{"UInt64Max", UINT64_MAX, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Variant, NumbersConvertAmongKinds) {
   fw::Variant wide = int64_t{1} << 40;

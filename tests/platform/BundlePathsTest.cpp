@@ -110,8 +110,8 @@ TEST_P(PlatformBundleFolderNames, LocationsGiveTheFoldersOwnBytes) {
   fs::create_directories(folder / "Contents" / "Resources");
   fs::create_directories(folder / "Contents" / "Frameworks");
 
-  auto all = Adopt(CFBundleCreateBundlesFromDirectory(nullptr, FolderURL(scratch.Path()).get(),
-                                                      nullptr));
+  auto all =
+      Adopt(CFBundleCreateBundlesFromDirectory(nullptr, FolderURL(scratch.Path()).get(), nullptr));
   ASSERT_EQ(CFArrayGetCount(all.get()), 1);
   auto bundle = static_cast<CFBundleRef>(const_cast<void*>(CFArrayGetValueAtIndex(all.get(), 0)));
   EXPECT_EQ(Utf8Of(CFBundleGetIdentifier(bundle)), "org.talvenor.named");
@@ -130,12 +130,11 @@ TEST_P(PlatformBundleFolderNames, LocationsGiveTheFoldersOwnBytes) {
   EXPECT_EQ(Utf8Of(CFBundleGetIdentifier(again.get())), "org.talvenor.named");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PlatformBundleFolderNames,
-    ::testing::Values(FolderNameCase{"Latin1", "Lat\xE9.bundle"},
-                      FolderNameCase{"Utf8", "S\xC3\xA4mple.bundle"},
-                      FolderNameCase{"UrlDelimiters", "100% #?;.bundle"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, PlatformBundleFolderNames,
+                         ::testing::Values(FolderNameCase{"Latin1", "Lat\xE9.bundle"},
+                                           FolderNameCase{"Utf8", "S\xC3\xA4mple.bundle"},
+                                           FolderNameCase{"UrlDelimiters", "100% #?;.bundle"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The main bundle of a program whose file changed while it runs. A copy of the probe program is

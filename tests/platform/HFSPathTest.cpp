@@ -47,22 +47,21 @@ TEST_P(PlatformHFSPaths, EmptyComponentsClimbInTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PlatformHFSPaths,
-    ::testing::Values(
-        HFSCase{"OneClimb", "Disk:a:b::c:d", false, "file:///a/c/d"},
-        HFSCase{"TwoClimbsInARow", "Disk:a:b:::c", false, "file:///c"},
-        HFSCase{"ClimbsApart", "Disk:a::b:x::c", false, "file:///b/c"},
-        HFSCase{"ClimbPastTheRoot", "Disk::a", false, "file:///a"},
-        HFSCase{"ClimbsFarPastTheRoot", "Disk:a:::::b", false, "file:///b"},
-        HFSCase{"TrailingColonIsAFolder", "Disk:a:b:", false, "file:///a/b/"},
-        HFSCase{"TrailingClimb", "Disk:a:b::", false, "file:///a/"},
-        HFSCase{"TrailingClimbToTheRoot", "Disk:a::", false, "file:///"},
-        HFSCase{"SlashInANameThenClimb", "Disk:a/b:c::d", true, "file:///a%3Ab/d/"},
-        HFSCase{"RelativeClimbInside", ":a:b::c", false, "a/c"},
-        HFSCase{"RelativeClimbBackToTheStart", ":a::b", false, "b"},
-        HFSCase{"RelativeClimbAboveTheStart", ":a:::b", false, "../b"},
-        HFSCase{"RelativeParent", "::", false, "../"},
-        HFSCase{"RelativeTwoUpThenDown", ":::a:", false, "../../a/"},
-        HFSCase{"RelativeBackToTheStartFolder", ":a::", false, "./"}),
+    ::testing::Values(HFSCase{"OneClimb", "Disk:a:b::c:d", false, "file:///a/c/d"},
+                      HFSCase{"TwoClimbsInARow", "Disk:a:b:::c", false, "file:///c"},
+                      HFSCase{"ClimbsApart", "Disk:a::b:x::c", false, "file:///b/c"},
+                      HFSCase{"ClimbPastTheRoot", "Disk::a", false, "file:///a"},
+                      HFSCase{"ClimbsFarPastTheRoot", "Disk:a:::::b", false, "file:///b"},
+                      HFSCase{"TrailingColonIsAFolder", "Disk:a:b:", false, "file:///a/b/"},
+                      HFSCase{"TrailingClimb", "Disk:a:b::", false, "file:///a/"},
+                      HFSCase{"TrailingClimbToTheRoot", "Disk:a::", false, "file:///"},
+                      HFSCase{"SlashInANameThenClimb", "Disk:a/b:c::d", true, "file:///a%3Ab/d/"},
+                      HFSCase{"RelativeClimbInside", ":a:b::c", false, "a/c"},
+                      HFSCase{"RelativeClimbBackToTheStart", ":a::b", false, "b"},
+                      HFSCase{"RelativeClimbAboveTheStart", ":a:::b", false, "../b"},
+                      HFSCase{"RelativeParent", "::", false, "../"},
+                      HFSCase{"RelativeTwoUpThenDown", ":::a:", false, "../../a/"},
+                      HFSCase{"RelativeBackToTheStartFolder", ":a::", false, "./"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Through a symbolic link the kernel's ".." would lead into the link's target's parent; the HFS
