@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -420,14 +421,19 @@ CFTypeRef CreatePropertyListFromFile(const std::string& path) {
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
       static_cast<uint64_t>(status.st_size) <= kMaxPropertyListBytes) {
-    // One byte more than allowed: a file that grew since fstat is still noticed.
-    data.resize(kMaxPropertyListBytes + 1);
+    // Room for the size fstat gave and one byte more, so that the end is seen in one pass. A
+    // file that grew since is read on, up to one byte more than allowed, which is then refused.
+    constexpr size_t kMost = kMaxPropertyListBytes + 1;
+    data.resize(static_cast<size_t>(status.st_size) + 1);
     size_t filled = 0;
     for (;;) {
+      if (filled == data.size()) {
+        if (data.size() == kMost) break;
+        data.resize(std::min(data.size() * 2, kMost));
+      }
       const ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
       if (got <= 0) break;
       filled += static_cast<size_t>(got);
-      if (filled == data.size()) break;
     }
     data.resize(filled);
   }
