@@ -62,9 +62,9 @@ class ScratchBundle {
 void RunOne(const ScratchBundle& scratch, const uint8_t* data, size_t size) {
   scratch.Write(data, size);
   const std::string folder = scratch.Folder();
-  CFStringRef path = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(folder.data()),
-                                             static_cast<CFIndex>(folder.size()),
-                                             kCFStringEncodingUTF8, false);
+  CFStringRef path =
+      CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(folder.data()),
+                              static_cast<CFIndex>(folder.size()), kCFStringEncodingUTF8, false);
   CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
   CFBundleRef bundle = CFBundleCreate(nullptr, url);
   if (bundle == nullptr) std::abort();  // the folder is a bundle, whatever its Info.plist says
