@@ -139,9 +139,10 @@ class SymbolTable {
 
 // Lookups of names that no table holds: counted too, under a lock. Any caller can make up names,
 // so the memory is bounded: the first kMaxMissedNames distinct names (of at most
-// kMaxMissedNameLength bytes) since the last reset get a count each, every later or longer one
-// counts only in `overflow`. A name without a count of its own reads as `overflow`, which is at
-// least its real count: a count is never too low, and none is exact that cannot be.
+// kMaxMissedNameLength bytes) since the last reset get a count each; the lookups of every later
+// or longer name share one overflow count. A name without a count of its own reads the overflow
+// count, which is never below its real count: a count past the bound may be too high, never too
+// low.
 class MissedLookups {
  public:
   static constexpr size_t kMaxMissedNames = 1024;
