@@ -1,10 +1,80 @@
 #include "platform/Containers.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 namespace cfp {
 namespace {
 
-constexpr int kMaxComparisonDepth = 512;
-thread_local int comparisonDepth = 0;
+using Pair = std::pair<const void*, const void*>;
+
+struct PairHash {
+  size_t operator()(const Pair& pair) const {
+    const auto a = reinterpret_cast<uintptr_t>(pair.first);
+    const auto b = reinterpret_cast<uintptr_t>(pair.second);
+    return static_cast<size_t>((a * 0x9E3779B97F4A7C15ULL) ^ b);
+  }
+};
+
+using StepFunction = ComparisonStep (*)(ComparisonFrame&, std::optional<bool>, ComparisonQuestion&);
+
+StepFunction StepOf(const Object* container) {
+  return container->typeID == kArrayTypeID ? StepArrayComparison : StepDictionaryComparison;
+}
+
+// Two elements that are containers of one type and compare with CFEqual: their comparison is
+// taken over here instead of going through CFEqual, which would start one of its own a level
+// deeper on the machine stack.
+bool BothContainers(const ComparisonQuestion& question) {
+  if (question.equal != &CFEqual || question.a == nullptr || question.b == nullptr) return false;
+  const CFTypeID type = AsObject(question.a)->typeID;
+  return type == AsObject(question.b)->typeID &&
+         (type == kArrayTypeID || type == kDictionaryTypeID);
+}
+
+// The comparisons under way, the first one outermost. The first is kept apart so that comparing
+// containers without nested ones allocates nothing. Whether a pair is under way is seen by a
+// look along the first few, and through a set past them: a short nest stays cheap, a deep one
+// takes no quadratic time.
+class OpenComparisons {
+ public:
+  OpenComparisons(const Object* a, const Object* b) : first_{a, b} {}
+
+  ComparisonFrame& Innermost() { return deeper_.empty() ? first_ : deeper_.back(); }
+
+  bool IsOpen(const void* a, const void* b) const {
+    if (first_.left == a && first_.right == b) return true;
+    const size_t looked = std::min(deeper_.size(), kLookedAlong);
+    for (size_t i = 0; i < looked; ++i) {
+      if (deeper_[i].left == a && deeper_[i].right == b) return true;
+    }
+    return !farther_.empty() && farther_.count(Pair(a, b)) != 0;
+  }
+
+  void Open(const void* a, const void* b) {
+    deeper_.push_back(ComparisonFrame{AsObject(a), AsObject(b)});
+    if (deeper_.size() > kLookedAlong) farther_.insert(Pair(a, b));
+  }
+
+  // Closes the innermost; false when that was the first.
+  bool Close() {
+    if (deeper_.empty()) return false;
+    if (deeper_.size() > kLookedAlong)
+      farther_.erase(Pair(deeper_.back().left, deeper_.back().right));
+    deeper_.pop_back();
+    return true;
+  }
+
+ private:
+  static constexpr size_t kLookedAlong = 32;
+
+  ComparisonFrame first_;
+  std::vector<ComparisonFrame> deeper_;
+  std::unordered_set<Pair, PairHash> farther_;
+};
 
 }  // namespace
 
@@ -12,9 +82,28 @@ const void* RetainObject(CFAllocatorRef, const void* value) { return CFRetain(va
 
 void ReleaseObject(CFAllocatorRef, const void* value) { CFRelease(value); }
 
-ComparisonDepth::ComparisonDepth() { ++comparisonDepth; }
-ComparisonDepth::~ComparisonDepth() { --comparisonDepth; }
-bool ComparisonDepth::TooDeep() const { return comparisonDepth > kMaxComparisonDepth; }
+bool ContainersEqual(const Object* a, const Object* b) {
+  OpenComparisons open(a, b);
+  std::optional<bool> answer;  // to the innermost's last question; none before its first step
+  for (;;) {
+    ComparisonFrame& frame = open.Innermost();
+    ComparisonQuestion question;
+    const ComparisonStep step = StepOf(frame.left)(frame, answer, question);
+    if (step != ComparisonStep::kAsk) {
+      answer = step == ComparisonStep::kEqual;
+      if (!open.Close()) return *answer;
+      continue;
+    }
+    if (!BothContainers(question)) {
+      answer = question.equal(question.a, question.b) != 0;
+    } else if (question.a == question.b || open.IsOpen(question.a, question.b)) {
+      answer = question.a == question.b;
+    } else {
+      open.Open(question.a, question.b);
+      answer.reset();
+    }
+  }
+}
 
 std::u16string DescribeContainer(const char* name, const void* address, bool isMutable,
                                  size_t count) {
