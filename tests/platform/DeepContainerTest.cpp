@@ -223,6 +223,15 @@ TEST_F(Rings, ComparingTwoRingsEnds) {
   }
 }
 
+// Reached through more containers than a comparison looks along for a repeat.
+TEST_F(Rings, ComparingTwoRingsReachedDeepEnds) {
+  auto a = Ring(3);
+  auto b = Ring(3);
+  Owned<CFTypeRef> holdsA = Nest(Nesting::kArray, 100, Adopt<CFTypeRef>(CFRetain(a.front().get())));
+  Owned<CFTypeRef> holdsB = Nest(Nesting::kArray, 100, Adopt<CFTypeRef>(CFRetain(b.front().get())));
+  EXPECT_FALSE(CFEqual(holdsA.get(), holdsB.get()));
+}
+
 // [x] against [[x]], where x = [x]: inside, x meets [x], whose element is x itself.
 TEST_F(Rings, ARingAgainstWhatHoldsItIsComparedToTheEnd) {
   auto x = Ring(1);
