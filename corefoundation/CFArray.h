@@ -22,7 +22,8 @@ class CFArray : public CFType, public CFPropertyList {
 
   CFTypeID Event_ClassID() const override;
   // A framework array of the elements' values, nested containers converted in turn. A container
-  // met again inside its own conversion (one that holds itself) gives nil there.
+  // met again inside its own conversion (one that holds itself) gives nil there. Containers nested
+  // deeper than ConversionGuard::kMaxDepth (512) raise fw::StackOverflowException.
   fw::Variant Event_VariantValue() const override;
 
   // An immutable copy, a CFArray also for a mutable array; holds null when this does.

@@ -29,6 +29,8 @@ class CFDictionary : public CFType, public CFPropertyList {
   CFTypeID Event_ClassID() const override;
   // A framework Dictionary of the entries' values, nested containers converted in turn. A
   // container met again inside its own conversion (one that holds itself) gives nil there.
+  // Containers nested deeper than ConversionGuard::kMaxDepth (512) raise
+  // fw::StackOverflowException.
   fw::Variant Event_VariantValue() const override;
 
   using CFType::Constructor;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
-#include <vector>
-
+#include "framework/core/Exceptions.h"
 #include "platform/CFPlatform.h"
 
 namespace CoreFoundation {
@@ -10,15 +8,28 @@ namespace CoreFoundation {
 // Marks a container as being converted to a framework value on this thread. A container that
 // holds itself, directly or further down, is met again while its own conversion runs: such a
 // repeat converts to nil instead of recursing without end.
+//
+// Each nested container converts in a call of its own, so the nesting is bounded: a container
+// nested deeper than kMaxDepth containers raises StackOverflowException, which the caller can
+// catch, instead of running the stack out. That is twice what a property list file may nest, and
+// a few hundred kilobytes of stack even in the sanitizer build.
+//
+// The guards of a thread are linked through the stack, innermost first; the thread keeps only a
+// plain pointer to the innermost, which has no destructor. So a conversion from a thread-local
+// destructor at the thread's end, or from a static destructor at exit, finds nothing destroyed.
 class ConversionGuard {
  public:
-  explicit ConversionGuard(CFTypeRef container) : container_(container) {
-    std::vector<CFTypeRef>& open = Open();
-    repeated_ = std::find(open.begin(), open.end(), container) != open.end();
-    if (!repeated_) open.push_back(container);
+  static constexpr int kMaxDepth = 512;
+
+  explicit ConversionGuard(CFTypeRef container)
+      : container_(container), outer_(innermost), depth_(outer_ ? outer_->depth_ + 1 : 1) {
+    repeated_ = IsOpen(container);
+    if (repeated_) return;
+    if (depth_ > kMaxDepth) throw fw::StackOverflowException();
+    innermost = this;
   }
   ~ConversionGuard() {
-    if (!repeated_) Open().pop_back();
+    if (!repeated_) innermost = outer_;
   }
   ConversionGuard(const ConversionGuard&) = delete;
   ConversionGuard& operator=(const ConversionGuard&) = delete;
@@ -27,12 +38,18 @@ class ConversionGuard {
   bool Repeated() const { return repeated_; }
 
  private:
-  static std::vector<CFTypeRef>& Open() {
-    thread_local std::vector<CFTypeRef> open;
-    return open;
+  static bool IsOpen(CFTypeRef container) {
+    for (const ConversionGuard* guard = innermost; guard != nullptr; guard = guard->outer_) {
+      if (guard->container_ == container) return true;
+    }
+    return false;
   }
 
+  static inline constinit thread_local const ConversionGuard* innermost = nullptr;
+
   CFTypeRef container_;
+  const ConversionGuard* outer_;
+  int depth_;
   bool repeated_ = false;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "platform/Containers.h"
@@ -19,9 +20,6 @@ struct CFPlatformArray : cfp::Object {
   void Give(const void* value) const {
     if (callBacks.release != nullptr) callBacks.release(nullptr, value);
   }
-  bool Same(const void* a, const void* b) const {
-    return a == b || (callBacks.equal != nullptr && callBacks.equal(a, b));
-  }
 };
 
 namespace cfp {
@@ -30,20 +28,7 @@ namespace {
 // Elements compare through the equal callback only when both arrays have the same one: an array
 // of plain pointers may hold what is no object at all, and the answer must not depend on which
 // array comes first.
-bool ArraysEqual(const Object* a, const Object* b) {
-  const auto* left = static_cast<const CFPlatformArray*>(a);
-  const auto* right = static_cast<const CFPlatformArray*>(b);
-  if (left->values.size() != right->values.size()) return false;
-  const ComparisonDepth depth;
-  if (depth.TooDeep()) return false;
-  const bool sameEqual = left->callBacks.equal == right->callBacks.equal;
-  for (size_t i = 0; i < left->values.size(); ++i) {
-    const void* x = left->values[i];
-    const void* y = right->values[i];
-    if (x != y && !(sameEqual && left->Same(x, y))) return false;
-  }
-  return true;
-}
+bool ArraysEqual(const Object* a, const Object* b) { return ContainersEqual(a, b); }
 
 // Equal arrays have equal counts; the elements are left out so that hashing never recurses.
 CFHashCode HashArray(const Object* object) {
@@ -82,6 +67,34 @@ bool Full(const CFPlatformArray* array) {
 }
 
 }  // namespace
+
+// Walks the elements in index order; each pair not the same object is a question for the shared
+// equal callback.
+ComparisonStep StepArrayComparison(ComparisonFrame& frame, std::optional<bool> answer,
+                                   ComparisonQuestion& question) {
+  const auto* left = static_cast<const CFPlatformArray*>(frame.left);
+  const auto* right = static_cast<const CFPlatformArray*>(frame.right);
+  if (!answer) {
+    if (left->values.size() != right->values.size()) return ComparisonStep::kNotEqual;
+  } else if (!*answer) {
+    return ComparisonStep::kNotEqual;
+  }
+  const CFArrayEqualCallBack equal = left->callBacks.equal;
+  const bool sameEqual = equal == right->callBacks.equal;
+  // Both counts: an equal callback of the caller's might change either array.
+  const size_t count = std::min(left->values.size(), right->values.size());
+  while (frame.position < count) {
+    const void* x = left->values[frame.position];
+    const void* y = right->values[frame.position];
+    ++frame.position;
+    if (x == y) continue;
+    if (!sameEqual || equal == nullptr) return ComparisonStep::kNotEqual;
+    question = {x, y, equal};
+    return ComparisonStep::kAsk;
+  }
+  return ComparisonStep::kEqual;
+}
+
 }  // namespace cfp
 
 extern "C" {

@@ -1,7 +1,9 @@
-// What arrays and dictionaries share: the callbacks of the exported tables and a bound on how
-// deep a comparison of nested containers may go.
+// What arrays and dictionaries share: the callbacks of the exported tables and the comparison of
+// nested containers.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/Runtime.h"
@@ -11,17 +13,40 @@ namespace cfp {
 const void* RetainObject(CFAllocatorRef allocator, const void* value);
 void ReleaseObject(CFAllocatorRef allocator, const void* value);
 
-// Counts the containers being compared on this thread. A container that holds itself, or a chain
-// of thousands, would otherwise recurse until the stack runs out: past the limit the comparison
-// answers "not equal".
-class ComparisonDepth {
- public:
-  ComparisonDepth();
-  ~ComparisonDepth();
-  ComparisonDepth(const ComparisonDepth&) = delete;
-  ComparisonDepth& operator=(const ComparisonDepth&) = delete;
-  bool TooDeep() const;
+// Comparing two containers walks their elements, and where two elements are containers too it
+// has to know whether those are equal before it can go on. The walk is kept in a frame that the
+// container's step function resumes, and the frames of nested comparisons wait on a stack of
+// their own (ContainersEqual): containers nested to any depth compare without taking one machine
+// stack frame per level.
+struct ComparisonFrame {
+  const Object* left;
+  const Object* right;
+  size_t position = 0;  // the element (array) or slot (dictionary) of left reached
+  size_t probe = 0;     // a dictionary's: the slot of right tried for the current key
+  int stage = 0;        // the step's own: where the walk stands; 0 before the first step
 };
+
+// Two elements whose equality a step needs before it can go on, and the callback that says it.
+struct ComparisonQuestion {
+  const void* a = nullptr;
+  const void* b = nullptr;
+  Boolean (*equal)(const void* a, const void* b) = nullptr;
+};
+
+enum class ComparisonStep { kEqual, kNotEqual, kAsk };
+
+// One step of a comparison. `answer` is the answer to the frame's last question, none on its first
+// step. The step answers for the whole frame, or fills in the next question and asks it.
+ComparisonStep StepArrayComparison(ComparisonFrame& frame, std::optional<bool> answer,
+                                   ComparisonQuestion& question);
+ComparisonStep StepDictionaryComparison(ComparisonFrame& frame, std::optional<bool> answer,
+                                        ComparisonQuestion& question);
+
+// Whether two distinct containers of one type are equal. Elements that are containers and
+// compare with CFEqual are compared here, on the explicit stack; every other question goes to its
+// callback. Containers that hold themselves meet the same pair again while it is still being
+// compared: that repeat answers "not equal", so the comparison ends.
+bool ContainersEqual(const Object* a, const Object* b);
 
 // "<CFArray 0x...>{type = mutable, count = 3}": the elements are left out, so that describing a
 // container never recurses.

@@ -66,6 +66,14 @@ class Entries {
     if (count * 2 > slots_.size()) Rebuild(count);
   }
 
+  // The slots one by one, and the order in which Find probes them, for a comparison that walks
+  // them a step at a time.
+  size_t SlotCount() const { return slots_.size(); }
+  const Slot& SlotAt(size_t index) const { return slots_[index]; }
+  static bool Holds(const Slot& slot) { return slot.key != nullptr && slot.key != Removed(); }
+  size_t FirstProbe(CFHashCode hash) const { return Home(hash); }
+  size_t NextProbe(size_t index) const { return (index + 1) & mask_; }
+
   template <class Visit>
   void ForEach(Visit&& visit) const {
     for (const Slot& slot : slots_) {
@@ -181,27 +189,7 @@ namespace {
 // callback: only dictionaries whose keys hash and compare alike can be equal, and values compare
 // through the callback only when both have the same one. A dictionary of plain pointers may hold
 // what is no object at all, and the answer must not depend on which dictionary comes first.
-bool DictionariesEqual(const Object* a, const Object* b) {
-  const auto* left = static_cast<const CFPlatformDictionary*>(a);
-  const auto* right = static_cast<const CFPlatformDictionary*>(b);
-  if (left->entries.size() != right->entries.size()) return false;
-  // Nothing to compare, whatever the callbacks: empty dictionaries are equal, as empty arrays are.
-  if (left->entries.size() == 0) return true;
-  if (left->keyCallBacks.hash != right->keyCallBacks.hash ||
-      left->keyCallBacks.equal != right->keyCallBacks.equal) {
-    return false;
-  }
-  const ComparisonDepth depth;
-  if (depth.TooDeep()) return false;
-  const bool sameEqual = left->valueCallBacks.equal == right->valueCallBacks.equal;
-  bool equal = true;
-  left->entries.ForEach([&](const void* key, const void* value) {
-    if (!equal) return;
-    const void* const* found = right->Lookup(key);
-    equal = found != nullptr && (value == *found || (sameEqual && left->SameValue(value, *found)));
-  });
-  return equal;
-}
+bool DictionariesEqual(const Object* a, const Object* b) { return ContainersEqual(a, b); }
 
 // Equal dictionaries have equal counts; the entries are left out so that hashing never recurses.
 CFHashCode HashDictionary(const Object* object) {
@@ -248,7 +236,103 @@ CFPlatformDictionary* CopyOf(const CFPlatformDictionary* source, bool isMutable,
   return copy;
 }
 
+bool MayBeEqual(const CFPlatformDictionary* left, const CFPlatformDictionary* right) {
+  if (left->entries.size() != right->entries.size()) return false;
+  // Nothing to compare, whatever the callbacks: empty dictionaries are equal, as empty arrays are.
+  if (left->entries.size() == 0) return true;
+  return left->keyCallBacks.hash == right->keyCallBacks.hash &&
+         left->keyCallBacks.equal == right->keyCallBacks.equal;
+}
+
+// Where a dictionary comparison stands between its steps.
+enum Stage : int {
+  kStarting,
+  kNextEntry,   // at left's slot `position`, or past it, for the next entry
+  kProbing,     // looking for that entry's key at right's slot `probe`, and on along the probes
+  kKeyAsked,    // asked whether the key of right's slot `probe` is that key
+  kValues,      // the key found at right's slot `probe`: its value is compared next
+  kValueAsked,  // asked whether the two values are equal
+};
+
 }  // namespace
+
+// Walks left's entries in slot order; for each, probes right's slots for an equal key as a lookup
+// does, then compares the two values. Slots are read again at every step, by index, and checked
+// against the table's size: a callback of the caller's might change either dictionary.
+ComparisonStep StepDictionaryComparison(ComparisonFrame& frame, std::optional<bool> answer,
+                                        ComparisonQuestion& question) {
+  const auto* left = static_cast<const CFPlatformDictionary*>(frame.left);
+  const auto* right = static_cast<const CFPlatformDictionary*>(frame.right);
+  const Entries& mine = left->entries;
+  const Entries& theirs = right->entries;
+  for (;;) {
+    switch (frame.stage) {
+      case kStarting:
+        if (!MayBeEqual(left, right)) return ComparisonStep::kNotEqual;
+        frame.stage = kNextEntry;
+        break;
+      case kNextEntry:
+        while (frame.position < mine.SlotCount() && !Entries::Holds(mine.SlotAt(frame.position)))
+          ++frame.position;
+        if (frame.position >= mine.SlotCount()) return ComparisonStep::kEqual;
+        if (theirs.SlotCount() == 0) return ComparisonStep::kNotEqual;
+        frame.probe = theirs.FirstProbe(mine.SlotAt(frame.position).hash);
+        frame.stage = kProbing;
+        break;
+      case kProbing: {
+        if (frame.position >= mine.SlotCount() || frame.probe >= theirs.SlotCount())
+          return ComparisonStep::kNotEqual;
+        const Entries::Slot& entry = mine.SlotAt(frame.position);
+        const Entries::Slot& candidate = theirs.SlotAt(frame.probe);
+        if (candidate.key == nullptr) return ComparisonStep::kNotEqual;  // no such key
+        if (Entries::Holds(candidate) && candidate.hash == entry.hash) {
+          if (candidate.key == entry.key) {
+            frame.stage = kValues;
+            break;
+          }
+          if (right->keyCallBacks.equal != nullptr) {
+            question = {entry.key, candidate.key, right->keyCallBacks.equal};
+            frame.stage = kKeyAsked;
+            return ComparisonStep::kAsk;
+          }
+        }
+        frame.probe = theirs.NextProbe(frame.probe);
+        break;
+      }
+      case kKeyAsked:
+        if (*answer) {
+          frame.stage = kValues;
+        } else {
+          frame.probe = theirs.NextProbe(frame.probe);
+          frame.stage = kProbing;
+        }
+        break;
+      case kValues: {
+        if (frame.position >= mine.SlotCount() || frame.probe >= theirs.SlotCount())
+          return ComparisonStep::kNotEqual;
+        const void* value = mine.SlotAt(frame.position).value;
+        const void* found = theirs.SlotAt(frame.probe).value;
+        const CFDictionaryEqualCallBack equal = left->valueCallBacks.equal;
+        if (value != found) {
+          if (equal == nullptr || equal != right->valueCallBacks.equal)
+            return ComparisonStep::kNotEqual;
+          question = {value, found, equal};
+          frame.stage = kValueAsked;
+          return ComparisonStep::kAsk;
+        }
+        ++frame.position;
+        frame.stage = kNextEntry;
+        break;
+      }
+      case kValueAsked:
+        if (!*answer) return ComparisonStep::kNotEqual;
+        ++frame.position;
+        frame.stage = kNextEntry;
+        break;
+    }
+  }
+}
+
 }  // namespace cfp
 
 extern "C" {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/CFPlatformTesting.h"
 #include "platform/StringObject.h"
@@ -45,7 +46,7 @@ bool IsFreed(CFTypeRef cf) {
   return true;
 }
 
-void Free(Object* object) {
+void FreeNow(Object* object) {
   void* memory = object;
   const TypeClass* typeClass = FindClass(object->typeID);
   typeClass->destroy(object);
@@ -57,6 +58,38 @@ void Free(Object* object) {
     return;
   }
   ::operator delete(memory);
+}
+
+// Objects whose last retain went while another object was being freed on this thread, waiting for
+// the outermost free. The list itself lives on that free's stack; the thread only keeps a plain
+// pointer to it, which has no destructor: a release from a thread-local destructor at the
+// thread's end, or from a static destructor at exit, finds it as valid as ever.
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Object*>* waitingToBeFreed =
+    nullptr;
+
+// Freeing an object gives back what it holds, and that may free more: a container its elements, a
+// URL its base. Those are freed one after another by the outermost free, not each from inside the
+// last one's destruction, so a nest or chain of any depth takes no deeper stack than one level.
+void Free(Object* object) {
+  if (std::vector<Object*>* waiting = waitingToBeFreed) {
+    try {
+      waiting->push_back(object);
+      return;
+    } catch (const std::bad_alloc&) {
+      // Without room to wait it is freed at once: deeper on the stack, but freed.
+    }
+    FreeNow(object);
+    return;
+  }
+  std::vector<Object*> waiting;
+  waitingToBeFreed = &waiting;
+  FreeNow(object);
+  while (!waiting.empty()) {
+    Object* next = waiting.back();
+    waiting.pop_back();
+    FreeNow(next);
+  }
+  waitingToBeFreed = nullptr;
 }
 
 Object* Mutable(CFTypeRef cf) { return const_cast<Object*>(AsObject(cf)); }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 #include "platform/Encodings.h"
 #include "platform/StringObject.h"
@@ -70,27 +69,10 @@ std::u16string DescribeURL(const Object* object) {
   return description;
 }
 
-// Freeing a URL may free its base, and that base's base: the bases are given back one after
-// another here instead of each from inside the last one's destruction, so a long chain takes no
-// deeper stack than a short one.
-void DestroyURL(Object* object) {
-  auto* url = static_cast<CFPlatformURL*>(object);
-  CFURLRef base = url->base.Release();
-  std::destroy_at(url);
-  if (base == nullptr) return;
-  thread_local std::vector<CFURLRef> pending;
-  thread_local bool draining = false;
-  pending.push_back(base);
-  if (draining) return;  // the outer call gives it back
-  draining = true;
-  while (!pending.empty()) {
-    const auto next = Holder<CFURLRef>::Adopt(pending.back());
-    pending.pop_back();
-  }
-  draining = false;
-}
-
-const TypeClass kURLClass{kURLTypeID, "CFURL", DestroyURL, URLsEqual, HashURL, DescribeURL};
+// Freeing a URL gives back its base; a long chain of bases is freed one after another (see
+// Free in Runtime.cpp).
+const TypeClass kURLClass{kURLTypeID, "CFURL", DestroyAs<CFPlatformURL>,
+                          URLsEqual,  HashURL, DescribeURL};
 PLATFORM_REGISTER_TYPE(kURLClass)
 
 CFURLRef NewURL(std::string text, const CFPlatformURL* base) {

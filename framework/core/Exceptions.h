@@ -35,6 +35,13 @@ class KeyNotFoundException : public RuntimeException {
   using RuntimeException::RuntimeException;
 };
 
+// Going on would nest calls deeper than the stack can be trusted to hold (converting containers
+// nested thousands deep, say): raised instead of letting the process crash.
+class StackOverflowException : public RuntimeException {
+ public:
+  using RuntimeException::RuntimeException;
+};
+
 // A function looked up by name was not there. The message names both the function and the library.
 class FunctionNotFoundException : public RuntimeException {
  public:
