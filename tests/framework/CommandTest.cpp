@@ -34,6 +34,9 @@ class CommandFolder {
     Write("plain", "not a program\n", 0644);
     Write("script", "echo from script \"$1\"\n", 0755);  // no #!: the shell runs it itself
     Write("shebang", "#!/bin/sh\necho shebang \"$@\" >&2\nexit 3\n", 0755);
+    // Ends itself with the signal named by its first word, leaving a core (in this folder) only
+    // when its second word allows one.
+    Write("die", "#!/bin/sh\ncd \"${0%/*}\" || exit\nulimit -c \"${2:-0}\"\nkill -\"$1\" $$\n", 0755);
     fs::create_directory(path_ / "dir");
     fs::create_symlink(path_ / "loop", path_ / "loop");
   }
@@ -118,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SymlinkLoop", "%D/loop", true},
         LineCase{"ScriptWithoutInterpreter", "%D/script arg", true},
         LineCase{"ScriptWithInterpreter", "%D/shebang a b", true},
+        // Ended by a signal: the shell's word on it, or none for an interrupt or a broken pipe.
+        LineCase{"SegmentationFault", "%D/die SEGV", true},
+        LineCase{"SegmentationFaultWithCore", "%D/die SEGV unlimited", true},
+        LineCase{"Aborted", "%D/die ABRT", true}, LineCase{"Killed", "%D/die KILL", true},
+        LineCase{"Terminated", "%D/die TERM", true}, LineCase{"Interrupted", "%D/die INT", true},
+        LineCase{"BrokenPipe", "%D/die PIPE", true}, LineCase{"HungUp", "%D/die HUP", true},
+        LineCase{"QuitSignal", "%D/die QUIT", true}, LineCase{"BusError", "%D/die BUS", true},
+        LineCase{"FloatingPoint", "%D/die FPE", true}, LineCase{"UserSignal", "%D/die USR1", true},
+        LineCase{"RealTimeSignal", "%D/die 35", true},
         // Left to the shell.
         LineCase{"BareMissingName", "nosuch x", false}, LineCase{"BuiltIn", "echo -n x", false},
         LineCase{"Variable", "/bin/echo $HOME", false},
@@ -291,14 +303,64 @@ TEST(CommandLimitTest, CommandClosingItsOutputEarlyIsWaitedFor) {
   EXPECT_EQ(out.output, "early\n");
 }
 
-// Output larger than a pipe holds is read while the command runs, not after.
+// Output larger than a pipe holds is read while the command runs, not after, also beyond the
+// bound, where it is dropped: the command runs to its end and its status is its own.
 TEST(CommandLimitTest, LongOutputIsReadWhileTheCommandRuns) {
+  std::string printed;  // 1,288,895 bytes
+  for (int i = 1; i <= 200000; ++i) printed += std::to_string(i) + "\n";
+  const size_t bound = CommandLimits{}.outputBytes;
+  ASSERT_GT(printed.size(), bound);
   ShellOutput out = RunCommand("/usr/bin/seq 1 200000");
   EXPECT_FALSE(out.timedOut);
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(out.output.size(), 1288895u);
-  EXPECT_EQ(out.output.substr(out.output.size() - 7), "200000\n");
+  EXPECT_EQ(out.output.size(), bound);
+  EXPECT_TRUE(out.output == printed.substr(0, bound)) << out.output.substr(0, 100);
 }
+
+// --- Output beyond the bound -------------------------------------------------------------
+
+struct BoundCase {
+  const char* name;
+  const char* line;
+  size_t bound;
+  std::string kept;
+  int exitCode;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandOutputBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+// The first bytes up to the bound are kept and the rest is read and dropped, also from a
+// command that prints without end, which is still ended by its time limit.
+TEST_P(CommandOutputBoundTest, KeepsTheFirstBytesUpToTheBound) {
+  CommandLimits limits = kShort;
+  limits.outputBytes = GetParam().bound;
+  const auto start = Clock::now();
+  ShellOutput out = RunCommand(GetParam().line, limits);
+  EXPECT_LT(Seconds(Clock::now() - start), 2.0);
+  EXPECT_EQ(out.output.size(), GetParam().kept.size());
+  EXPECT_TRUE(out.output == GetParam().kept) << out.output.substr(0, 100);
+  EXPECT_EQ(out.exitCode, GetParam().exitCode);
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  while (times-- > 0) out += text;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CommandOutputBoundTest,
+    ::testing::Values(BoundCase{"UnderTheBound", "/usr/bin/printf 123456789", 10, "123456789", 0},
+                      BoundCase{"AtTheBound", "/usr/bin/printf 1234567890", 10, "1234567890", 0},
+                      BoundCase{"OverTheBound", "/usr/bin/printf 12345678901", 10, "1234567890",
+                                0},
+                      BoundCase{"ThroughTheShell", "/usr/bin/printf 1234567890; echo more", 10,
+                                "1234567890", 0},
+                      BoundCase{"WithoutEnd", "/usr/bin/yes", CommandLimits{}.outputBytes,
+                                Repeated("y\n", CommandLimits{}.outputBytes / 2), 128 + SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLimitTest, NothingToReadOnStandardInput) {
   ShellOutput out = RunCommand("/bin/cat", kShort);
@@ -308,6 +370,7 @@ TEST(CommandLimitTest, NothingToReadOnStandardInput) {
 }
 
 // --- What the framework's Shell makes of a command ended for its time --------------------
+// Only what the command printed until then, nothing of its own.
 
 struct TimedOutCase {
   const char* name;
@@ -320,7 +383,7 @@ void PrintTo(const TimedOutCase& c, std::ostream* os) { *os << c.name; }
 class ShellTimedOutTest : public FrameworkTest,
                           public ::testing::WithParamInterface<TimedOutCase> {};
 
-TEST_P(ShellTimedOutTest, ShowsWhatWasPrintedOrSaysSo) {
+TEST_P(ShellTimedOutTest, ShowsWhatWasPrinted) {
   services->shellHook = [](const std::string&) { return GetParam().output; };
   Shell shell;
   shell.Execute("/bin/date");
@@ -330,7 +393,7 @@ TEST_P(ShellTimedOutTest, ShowsWhatWasPrintedOrSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, ShellTimedOutTest,
-    ::testing::Values(TimedOutCase{"NothingPrinted", {"", 143, true}, "timed out"},
+    ::testing::Values(TimedOutCase{"NothingPrinted", {"", 143, true}, ""},
                       TimedOutCase{"SomethingPrinted", {"12:3", 143, true}, "12:3"},
                       TimedOutCase{"FinishedSilently", {"", 0, false}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
