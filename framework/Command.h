@@ -22,10 +22,10 @@ struct CommandLimits {
   // How long output may stay open after the command exited (a background child holding it).
   std::chrono::milliseconds linger{100};
   // The most of a command's output that is kept; the rest is read and dropped, so that the
-  // command never waits on a full pipe and runs to its end (or its time limit). `date` prints a
-  // line of a few dozen bytes and `cal` a month of about 200: 64 KiB is hundreds of times that,
-  // one pipe's worth, a trifle of memory, and short enough that a label lays it out within the
-  // refresh (the calendar shows three runs, 192 KiB at most).
+  // command never waits on a full pipe and runs to its end (or its time limit). The clock's
+  // `date` prints 6 bytes and a month of `cal` about 190 (a whole year 2.2 KB): 64 KiB is
+  // hundreds of times that and one pipe's worth, a trifle of memory, and a label lays it out in
+  // tens of milliseconds, where a mebibyte would take most of a second at every refresh.
   size_t outputBytes = 64 * 1024;
 };
 
