@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/CommandGroups.h"
+
 extern char** environ;
 
 namespace fw {
@@ -274,34 +276,53 @@ void ReapStrays() {
   std::erase_if(strays, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-// True once the child has ended; it is not reaped, so its process group id stays reserved.
-bool HasEnded(pid_t pid) {
-  siginfo_t info{};
+// True once the child has ended, with how it ended in `info`; it is not reaped, so its process
+// group id stays reserved.
+bool HasEnded(pid_t pid, siginfo_t& info) {
+  info = siginfo_t{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     return errno != EINTR;
   }
   return info.si_pid != 0;
 }
 
-// Appends what can be read now; true once the output is closed.
-bool Drain(int fd, std::string& out) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return errno != EAGAIN && errno != EWOULDBLOCK;
-    }
+// What the shell writes to standard error when the program it waited for was ended by a signal:
+// the signal's description in the C locale, whatever locale this process is in, " (core
+// dumped)" when it left a core, and a line feed. An interrupt and a broken pipe go unremarked:
+// the user asked for the one, and the other is how a reader says it has had enough.
+std::string SignalMessage(const siginfo_t& ended) {
+  if (ended.si_code != CLD_KILLED && ended.si_code != CLD_DUMPED) return {};
+  const int signal = ended.si_status;
+  if (signal == SIGINT || signal == SIGPIPE) return {};
+  std::string message;
+  if (const char* description = sigdescr_np(signal)) {
+    message = description;
+  } else if (signal >= SIGRTMIN && signal <= SIGRTMAX) {
+    message = "Real-time signal " + std::to_string(signal - SIGRTMIN);
+  } else {
+    message = "Unknown signal " + std::to_string(signal);
   }
+  if (ended.si_code == CLD_DUMPED) message += " (core dumped)";
+  return message + "\n";
+}
+
+// The output kept of a command: its first bytes, up to a bound.
+void Keep(std::string& out, const char* bytes, size_t count, size_t bound) {
+  const size_t room = out.size() < bound ? bound - out.size() : 0;
+  out.append(bytes, std::min(count, room));
 }
 
 class Run {
  public:
-  Run(const Started& started, const CommandLimits& limits)
-      : pid_(started.pid), output_(started.output), limits_(limits) {}
+  // `reportSignal`: the program was started directly, so its end by a signal is reported as the
+  // shell would have reported it.
+  Run(const Started& started, const CommandLimits& limits, detail::CommandGroupRecord& record,
+      bool reportSignal)
+      : pid_(started.pid),
+        output_(started.output),
+        limits_(limits),
+        record_(record),
+        reportSignal_(reportSignal) {}
   ~Run() {
     close(output_);
     if (pidfd_ >= 0) close(pidfd_);
@@ -314,13 +335,13 @@ class Run {
     const Clock::time_point start = Clock::now();
     Clock::time_point endedAt;
     if (FirstLook(start + limits_.run, result.output)) {
-      ended_ = true;
+      Ended(result.output);
       endedAt = Clock::now();
     }
     for (;;) {
       // With a process descriptor, the child is asked about only once that says it ended.
-      if (!ended_ && (pidfd_ < 0 || endReported_) && HasEnded(pid_)) {
-        ended_ = true;
+      if (!ended_ && (pidfd_ < 0 || endReported_) && HasEnded(pid_, endInfo_)) {
+        Ended(result.output);
         endedAt = Clock::now();
       }
       if (closed_ && ended_) break;
@@ -333,7 +354,8 @@ class Run {
       Step(until, result.output);
     }
     if (!(closed_ && ended_)) EndGroup(result.output);
-    if (!closed_) Drain(output_, result.output);
+    if (!closed_) Drain(result.output);
+    record_.Forget();
     result.exitCode = Reap();
     return result;
   }
@@ -348,8 +370,8 @@ class Run {
     auto wait =
         std::min(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()), kFirstLook);
     poll(&fd, 1, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
-    if (fd.revents != 0) closed_ = Drain(output_, out);
-    if (closed_ && HasEnded(pid_)) return true;
+    if (fd.revents != 0) closed_ = Drain(out);
+    if (closed_ && HasEnded(pid_, endInfo_)) return true;
     // The child is not reaped before Reap, so its id still names it here.
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     return false;
@@ -367,7 +389,39 @@ class Run {
     if (!ended_ && pidfd_ < 0) wait = std::min(wait, std::chrono::milliseconds(10));
     poll(fds, count, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
     if (pidAt < count && fds[pidAt].revents != 0) endReported_ = true;
-    if (!closed_ && fds[0].revents != 0) closed_ = Drain(output_, out);
+    if (!closed_ && fds[0].revents != 0) closed_ = Drain(out);
+  }
+
+  // Keeps what can be read now, up to the bound, and drops the rest; true once the output is
+  // closed. A writer as fast as the reading could keep this busy for ever: each call reads at
+  // most a full pipe's worth at its largest (1 MiB), which empties the pipe of a writer that
+  // has ended, and then lets the caller look at the time.
+  bool Drain(std::string& out) {
+    constexpr size_t kMostPerCall = 1024 * 1024;
+    char buffer[16384];
+    for (size_t taken = 0; taken < kMostPerCall;) {
+      ssize_t n = read(output_, buffer, sizeof buffer);
+      if (n > 0) {
+        Keep(out, buffer, static_cast<size_t>(n), limits_.outputBytes);
+        taken += static_cast<size_t>(n);
+      } else if (n == 0) {
+        return true;
+      } else if (errno != EINTR) {
+        return errno != EAGAIN && errno != EWOULDBLOCK;
+      }
+    }
+    return false;
+  }
+
+  // The child ended by itself. The shell would write its word on a signal after everything the
+  // program printed, which is all in the pipe by now.
+  void Ended(std::string& out) {
+    ended_ = true;
+    if (!reportSignal_) return;
+    const std::string message = SignalMessage(endInfo_);
+    if (message.empty()) return;
+    if (!closed_) closed_ = Drain(out);
+    Keep(out, message.data(), message.size(), limits_.outputBytes);
   }
 
   // SIGTERM to the whole group, a grace period, then SIGKILL to whatever is left of it.
@@ -376,7 +430,7 @@ class Run {
     const Clock::time_point until = Clock::now() + limits_.grace;
     while (!(closed_ && ended_) && Clock::now() < until) {
       Step(until, out);
-      if (!ended_) ended_ = HasEnded(pid_);
+      if (!ended_) ended_ = HasEnded(pid_, endInfo_);
     }
     kill(-pid_, SIGKILL);
   }
@@ -402,15 +456,19 @@ class Run {
   const pid_t pid_;
   const int output_;
   const CommandLimits limits_;
+  detail::CommandGroupRecord& record_;
+  const bool reportSignal_;
+  siginfo_t endInfo_{};  // how the child ended, once it has
   int pidfd_ = -1;
   bool closed_ = false;
   bool ended_ = false;
   bool endReported_ = false;  // the process descriptor became readable
 };
 
-ShellOutput Collect(const Started& started, const CommandLimits& limits) {
+ShellOutput Collect(const Started& started, const CommandLimits& limits,
+                    detail::CommandGroupRecord& record, bool reportSignal) {
   if (!started.ok()) return ShellOutput{"", -1};
-  return Run(started, limits).Finish();
+  return Run(started, limits, record, reportSignal).Finish();
 }
 
 }  // namespace
@@ -454,7 +512,10 @@ std::optional<std::vector<std::string>> SimpleCommandWords(const std::string& co
 
 ShellOutput RunThroughShell(const std::string& commandLine, const CommandLimits& limits) {
   ReapStrays();
-  return Collect(Start("/bin/sh", {"/bin/sh", "-c", commandLine}, environ), limits);
+  detail::CommandGroupRecord record;
+  Started started = Start("/bin/sh", {"/bin/sh", "-c", commandLine}, environ);
+  record.Started(started.pid);
+  return Collect(started, limits, record, true);
 }
 
 ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limits) {
@@ -464,8 +525,10 @@ ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limi
   if (words) environment = ShellEnvironment();
   if (!words || !environment) return RunThroughShell(commandLine, limits);
 
+  detail::CommandGroupRecord record;
   Started started = Start(words->front().c_str(), *words, environment->envp.data());
-  if (started.ok()) return Collect(started, limits);
+  record.Started(started.pid);
+  if (started.ok()) return Collect(started, limits, record, true);
   // A file the system cannot execute the shell runs as a script of its own.
   if (started.spawnError == ENOEXEC) return RunThroughShell(commandLine, limits);
   if (started.spawnError == 0) return ShellOutput{"", -1};  // no pipe

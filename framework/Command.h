@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ struct CommandLimits {
   std::chrono::milliseconds grace{250};
   // How long output may stay open after the command exited (a background child holding it).
   std::chrono::milliseconds linger{100};
+  // The most of a command's output that is kept; the rest is read and dropped, so that the
+  // command never waits on a full pipe and runs to its end (or its time limit). The clock's
+  // `date` prints 6 bytes and a month of `cal` about 190 (a whole year 2.2 KB): 64 KiB is
+  // hundreds of times that and one pipe's worth, a trifle of memory, and a label lays it out in
+  // tens of milliseconds, where a mebibyte would take most of a second at every refresh.
+  size_t outputBytes = 64 * 1024;
 };
 
 // The words of a command line that needs nothing of a shell: words and double-quoted words
@@ -30,8 +37,10 @@ std::optional<std::vector<std::string>> SimpleCommandWords(const std::string& co
 
 // Runs a command line as `/bin/sh -c` would, with standard output and error merged: a simple
 // line starts its program directly, with the shell's own answer when the program cannot be
-// started; any other line goes to `/bin/sh -c`. A command that runs over its limit is ended
-// with everything it started, and the output it printed so far is kept.
+// started, and with the shell's word on a program that a signal ended ("Segmentation fault" and
+// the like); any other line goes to `/bin/sh -c`. A command that runs over its limit is ended
+// with everything it started, and the output it printed so far is kept. While it runs, a
+// SIGTERM, SIGHUP or SIGINT that ends this process ends the command's process group first.
 ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limits = {});
 
 // Runs the line through `/bin/sh -c`, whatever it holds.

@@ -4,12 +4,11 @@
 
 namespace fw {
 
-// A command ended for running over its time shows what it printed; one that printed nothing says
-// so in a few words rather than leaving its reader blank.
+// Only what the command printed: a caller shows it as it is, and a word of the framework's own
+// would pass for the command's output.
 void Shell::Execute(const std::string& command) {
   ShellOutput out = Services::Current().RunShell(command);
   result_ = std::move(out.output);
-  if (out.timedOut && result_.empty()) result_ = kTimedOut;
   errorCode_ = out.exitCode;
 }
 

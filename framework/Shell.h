@@ -7,12 +7,10 @@ namespace fw {
 // Runs one command line as `/bin/sh -c` does and waits for it, for a bounded time.
 class Shell {
  public:
-  // What Result holds for a command that printed nothing before it was ended for running over
-  // its time.
-  static constexpr const char* kTimedOut = "timed out";
-
   void Execute(const std::string& command);
-  // What the last command printed, standard output and standard error as they came.
+  // What the last command printed, standard output and standard error as they came, up to a
+  // bound; for a command ended for running over its time, what it printed until then, possibly
+  // nothing.
   const std::string& Result() const { return result_; }
   int ErrorCode() const { return errorCode_; }
 

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextCase{"BackToBack", {{"Feb\n", 0}, {"Mar\n\n", 0}, {" Apr ", 0}}, "Feb\nMar\n\n Apr "},
         TextCase{"EmptyMiddle", {{"Feb\n", 0}, {"", 0}, {"Apr\n", 0}}, "Feb\nApr\n"},
+        // Runs ended for their time add what they printed before that, nothing of their own.
+        TextCase{"TimedOut", {{"", 143, true}, {"", 143, true}, {"  Apr", 143, true}}, "  Apr"},
         TextCase{"CalMissing",
                  {{"sh: 1: /usr/bin/cal: not found\n", 127},
                   {"sh: 1: /usr/bin/cal: not found\n", 127},

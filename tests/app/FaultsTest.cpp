@@ -24,12 +24,13 @@ using fw::testing::WithFilePermissionsEnforced;
 using FaultsTest = AppTest;
 
 // The first refresh runs before the window is shown: a date that hangs is ended by the shell's
-// time limit, the window still appears with a word about it, and the refresh goes on.
+// time limit, the window still appears, showing what the date printed (here nothing), and the
+// refresh goes on.
 TEST_F(FaultsTest, ClockWindowAppearsAndRefreshesWhenDateTimesOut) {
   services->shellHook = [](const std::string&) { return fw::ShellOutput{"", 143, true}; };
   auto console = OpenClock();
   EXPECT_TRUE(console->Visible());
-  EXPECT_EQ(fw::NotNil(console->textTime()).Text(), "timed out");
+  EXPECT_EQ(fw::NotNil(console->textTime()).Text(), "");
 
   services->shellHook = nullptr;
   services->Advance(1000);

@@ -1,8 +1,11 @@
-// The real command runner: simple lines started directly answer exactly as `/bin/sh -c` does, and
-// commands that hang are ended within limits that the tests make short.
+// The real command runner: simple lines started directly answer exactly as `/bin/sh -c` does,
+// commands that hang are ended within limits that the tests make short, output is kept up to a
+// bound, and a process ended by a signal takes its commands with it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -17,6 +21,8 @@
 #include "framework/Command.h"
 #include "framework/Shell.h"
 #include "tests/support/FakeServices.h"
+
+extern char** environ;
 
 namespace fw::testing {
 namespace {
@@ -34,6 +40,10 @@ class CommandFolder {
     Write("plain", "not a program\n", 0644);
     Write("script", "echo from script \"$1\"\n", 0755);  // no #!: the shell runs it itself
     Write("shebang", "#!/bin/sh\necho shebang \"$@\" >&2\nexit 3\n", 0755);
+    // Ends itself with the signal named by its first word, leaving a core (in this folder) only
+    // when its second word allows one.
+    Write("die", "#!/bin/sh\ncd \"${0%/*}\" || exit\nulimit -c \"${2:-0}\"\nkill -\"$1\" $$\n",
+          0755);
     fs::create_directory(path_ / "dir");
     fs::create_symlink(path_ / "loop", path_ / "loop");
   }
@@ -118,6 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SymlinkLoop", "%D/loop", true},
         LineCase{"ScriptWithoutInterpreter", "%D/script arg", true},
         LineCase{"ScriptWithInterpreter", "%D/shebang a b", true},
+        // Ended by a signal: the shell's word on it, or none for an interrupt or a broken pipe.
+        LineCase{"SegmentationFault", "%D/die SEGV", true},
+        LineCase{"SegmentationFaultWithCore", "%D/die SEGV unlimited", true},
+        LineCase{"Aborted", "%D/die ABRT", true}, LineCase{"Killed", "%D/die KILL", true},
+        LineCase{"Terminated", "%D/die TERM", true}, LineCase{"Interrupted", "%D/die INT", true},
+        LineCase{"BrokenPipe", "%D/die PIPE", true}, LineCase{"HungUp", "%D/die HUP", true},
+        LineCase{"QuitSignal", "%D/die QUIT", true}, LineCase{"BusError", "%D/die BUS", true},
+        LineCase{"FloatingPoint", "%D/die FPE", true}, LineCase{"UserSignal", "%D/die USR1", true},
+        LineCase{"RealTimeSignal", "%D/die 35", true},
         // Left to the shell.
         LineCase{"BareMissingName", "nosuch x", false}, LineCase{"BuiltIn", "echo -n x", false},
         LineCase{"Variable", "/bin/echo $HOME", false},
@@ -291,14 +310,63 @@ TEST(CommandLimitTest, CommandClosingItsOutputEarlyIsWaitedFor) {
   EXPECT_EQ(out.output, "early\n");
 }
 
-// Output larger than a pipe holds is read while the command runs, not after.
+// Output larger than a pipe holds is read while the command runs, not after, also beyond the
+// bound, where it is dropped: the command runs to its end and its status is its own.
 TEST(CommandLimitTest, LongOutputIsReadWhileTheCommandRuns) {
+  std::string printed;  // 1,288,895 bytes
+  for (int i = 1; i <= 200000; ++i) printed += std::to_string(i) + "\n";
+  const size_t bound = CommandLimits{}.outputBytes;
+  ASSERT_GT(printed.size(), bound);
   ShellOutput out = RunCommand("/usr/bin/seq 1 200000");
   EXPECT_FALSE(out.timedOut);
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(out.output.size(), 1288895u);
-  EXPECT_EQ(out.output.substr(out.output.size() - 7), "200000\n");
+  EXPECT_EQ(out.output.size(), bound);
+  EXPECT_TRUE(out.output == printed.substr(0, bound)) << out.output.substr(0, 100);
 }
+
+// --- Output beyond the bound -------------------------------------------------------------
+
+struct BoundCase {
+  const char* name;
+  const char* line;
+  size_t bound;
+  std::string kept;
+  int exitCode;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandOutputBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+// The first bytes up to the bound are kept and the rest is read and dropped, also from a
+// command that prints without end, which is still ended by its time limit.
+TEST_P(CommandOutputBoundTest, KeepsTheFirstBytesUpToTheBound) {
+  CommandLimits limits = kShort;
+  limits.outputBytes = GetParam().bound;
+  const auto start = Clock::now();
+  ShellOutput out = RunCommand(GetParam().line, limits);
+  EXPECT_LT(Seconds(Clock::now() - start), 2.0);
+  EXPECT_EQ(out.output.size(), GetParam().kept.size());
+  EXPECT_TRUE(out.output == GetParam().kept) << out.output.substr(0, 100);
+  EXPECT_EQ(out.exitCode, GetParam().exitCode);
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  while (times-- > 0) out += text;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CommandOutputBoundTest,
+    ::testing::Values(BoundCase{"UnderTheBound", "/usr/bin/printf 123456789", 10, "123456789", 0},
+                      BoundCase{"AtTheBound", "/usr/bin/printf 1234567890", 10, "1234567890", 0},
+                      BoundCase{"OverTheBound", "/usr/bin/printf 12345678901", 10, "1234567890", 0},
+                      BoundCase{"ThroughTheShell", "/usr/bin/printf 1234567890; echo more", 10,
+                                "1234567890", 0},
+                      BoundCase{"WithoutEnd", "/usr/bin/yes", CommandLimits{}.outputBytes,
+                                Repeated("y\n", CommandLimits{}.outputBytes / 2), 128 + SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLimitTest, NothingToReadOnStandardInput) {
   ShellOutput out = RunCommand("/bin/cat", kShort);
@@ -307,7 +375,92 @@ TEST(CommandLimitTest, NothingToReadOnStandardInput) {
   EXPECT_EQ(out.output, "");
 }
 
+// --- The process ended while a command runs ------------------------------------------------
+
+// Starts the stand-in for the clock with the default handling of the signals that end it, as a
+// session starts the clock.
+pid_t StartClockStandIn(const std::string& commandLine) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&defaults, signal);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::string program = TALVENOR_RUN_SHELL_HELPER, line = commandLine;
+  char* argv[] = {program.data(), line.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environ) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+// The numbers in the file, once it is there (the command writes it in one go).
+std::vector<pid_t> WaitForIds(const fs::path& file) {
+  for (auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(5ms)) {
+    std::ifstream in(file);
+    std::vector<pid_t> ids;
+    for (pid_t id; in >> id;) ids.push_back(id);
+    if (!ids.empty()) return ids;
+  }
+  return {};
+}
+
+// How the process ended, or nothing when it has not within a few seconds.
+std::optional<int> WaitForEnd(pid_t pid) {
+  for (auto until = Clock::now() + 5s; Clock::now() < until; std::this_thread::sleep_for(5ms)) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+  }
+  return std::nullopt;
+}
+
+struct EndedCase {
+  const char* name;
+  int signal;
+  const char* line;  // writes the ids of the shell (its group) and its child to %D/ids
+};
+
+void PrintTo(const EndedCase& c, std::ostream* os) { *os << c.name; }
+
+class ProcessEndedTest : public ::testing::TestWithParam<EndedCase> {};
+
+// A logout ends the clock while a command hangs: the command's whole group goes too, also when
+// it ignores SIGTERM, and the clock itself goes as the signal says.
+TEST_P(ProcessEndedTest, CommandGroupGoesWithIt) {
+  CommandFolder folder;
+  const pid_t clock = StartClockStandIn(folder.Expand(GetParam().line));
+  ASSERT_GT(clock, 0);
+  const std::vector<pid_t> ids = WaitForIds(folder.Expand("%D/ids"));
+  ASSERT_EQ(ids.size(), 2u);
+  kill(clock, GetParam().signal);
+  const std::optional<int> status = WaitForEnd(clock);
+  if (!status) kill(clock, SIGKILL);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal) << *status;
+  EXPECT_TRUE(Gone(ids[0]));
+  EXPECT_TRUE(Gone(ids[1]));
+  if (Running(ids[0]) || Running(ids[1])) kill(-ids[0], SIGKILL);  // nothing left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ProcessEndedTest,
+    ::testing::Values(
+        EndedCase{"Terminated", SIGTERM,
+                  "/bin/sleep 30 & echo $$ $! >%D/ids.new && /bin/mv %D/ids.new %D/ids; wait"},
+        EndedCase{"HungUp", SIGHUP,
+                  "/bin/sleep 30 & echo $$ $! >%D/ids.new && /bin/mv %D/ids.new %D/ids; wait"},
+        EndedCase{"Interrupted", SIGINT,
+                  "/bin/sleep 30 & echo $$ $! >%D/ids.new && /bin/mv %D/ids.new %D/ids; wait"},
+        EndedCase{"CommandIgnoresTermination", SIGTERM,
+                  "trap '' TERM; /bin/sleep 30 & echo $$ $! >%D/ids.new && "
+                  "/bin/mv %D/ids.new %D/ids; wait"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- What the framework's Shell makes of a command ended for its time --------------------
+// Only what the command printed until then, nothing of its own.
 
 struct TimedOutCase {
   const char* name;
@@ -320,7 +473,7 @@ void PrintTo(const TimedOutCase& c, std::ostream* os) { *os << c.name; }
 class ShellTimedOutTest : public FrameworkTest,
                           public ::testing::WithParamInterface<TimedOutCase> {};
 
-TEST_P(ShellTimedOutTest, ShowsWhatWasPrintedOrSaysSo) {
+TEST_P(ShellTimedOutTest, ShowsWhatWasPrinted) {
   services->shellHook = [](const std::string&) { return GetParam().output; };
   Shell shell;
   shell.Execute("/bin/date");
@@ -328,12 +481,12 @@ TEST_P(ShellTimedOutTest, ShowsWhatWasPrintedOrSaysSo) {
   EXPECT_EQ(shell.ErrorCode(), GetParam().output.exitCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, ShellTimedOutTest,
-    ::testing::Values(TimedOutCase{"NothingPrinted", {"", 143, true}, "timed out"},
-                      TimedOutCase{"SomethingPrinted", {"12:3", 143, true}, "12:3"},
-                      TimedOutCase{"FinishedSilently", {"", 0, false}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, ShellTimedOutTest,
+                         ::testing::Values(TimedOutCase{"NothingPrinted", {"", 143, true}, ""},
+                                           TimedOutCase{
+                                               "SomethingPrinted", {"12:3", 143, true}, "12:3"},
+                                           TimedOutCase{"FinishedSilently", {"", 0, false}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace fw::testing
