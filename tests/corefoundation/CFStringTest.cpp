@@ -4,6 +4,7 @@
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFMutableString.h"
 #include "corefoundation/CFString.h"
+#include "corefoundation/CoreFoundation.h"
 #include "framework/core/Exceptions.h"
 #include "tests/corefoundation/PlatformCallCounts.h"
 
@@ -184,6 +185,7 @@ struct ClassIDCase {
   CoreFoundation::CFTypeID (*classID)();
   CFIndex (*platformCalls)();
   ::CFTypeID (*platformID)();
+  friend void PrintTo(const ClassIDCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SharedTypeID : public LayerTest, public ::testing::WithParamInterface<ClassIDCase> {};
@@ -205,6 +207,32 @@ INSTANTIATE_TEST_SUITE_P(
                                   &CFStringGetTypeID},
                       ClassIDCase{"Bundle", &CoreFoundation::CFBundle::ClassID,
                                   &platformcalls::BundleTypeIDCalls, &CFBundleGetTypeID}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The other value classes, each counted by its function's name.
+INSTANTIATE_TEST_SUITE_P(
+    ValueClasses, SharedTypeID,
+    ::testing::Values(
+        ClassIDCase{"Array", &CoreFoundation::CFArray::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFArrayGetTypeID"); },
+                    &CFArrayGetTypeID},
+        ClassIDCase{"Boolean", &CoreFoundation::CFBoolean::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFBooleanGetTypeID"); },
+                    &CFBooleanGetTypeID},
+        ClassIDCase{"Data", &CoreFoundation::CFData::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFDataGetTypeID"); }, &CFDataGetTypeID},
+        ClassIDCase{"Date", &CoreFoundation::CFDate::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFDateGetTypeID"); }, &CFDateGetTypeID},
+        ClassIDCase{"Dictionary", &CoreFoundation::CFDictionary::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFDictionaryGetTypeID"); },
+                    &CFDictionaryGetTypeID},
+        ClassIDCase{"Null", &CoreFoundation::CFNull::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFNullGetTypeID"); }, &CFNullGetTypeID},
+        ClassIDCase{"Number", &CoreFoundation::CFNumber::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFNumberGetTypeID"); },
+                    &CFNumberGetTypeID},
+        ClassIDCase{"URL", &CoreFoundation::CFURL::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFURLGetTypeID"); }, &CFURLGetTypeID}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -289,3 +289,18 @@ TEST_F(URLs, OnlyPlatformURLsAreWrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A URL made against a base answers its own query: the base's shows only in the absolute text.
+TEST_F(URLs, QueryOfAURLWithABaseIsItsOwn) {
+  const auto base = CFURL::New("http://h/dir/page?base=1");
+  EXPECT_EQ(CFURL::New(base, "other?own=2")->QueryString(""), fw::String("own=2"));
+  EXPECT_EQ(CFURL::New(base, "?own=2")->QueryString(""), fw::String("own=2"));
+  const auto fragment = CFURL::New(base, "#part");
+  EXPECT_EQ(fragment->QueryString(""), fw::String(""));
+  EXPECT_EQ(fragment->StringValue(), fw::String("http://h/dir/page?base=1#part"));
+  EXPECT_EQ(fragment->AbsoluteURL()->QueryString(""), fw::String("base=1"));
+}
+
+}  // namespace
