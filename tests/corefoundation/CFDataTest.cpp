@@ -85,6 +85,7 @@ struct EditCase {
   const char* name;
   void (*edit)(CFMutableData&);
   std::string expected;
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DataEdits : public LayerTest, public ::testing::WithParamInterface<EditCase> {};

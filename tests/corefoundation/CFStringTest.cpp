@@ -18,6 +18,7 @@ struct TextCase {
   const char* name;
   const char* utf8;
   fw::TextEncodingPtr (*encoding)();
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StringRoundTrip : public LayerTest, public ::testing::WithParamInterface<TextCase> {};
@@ -141,6 +142,7 @@ struct CaseMapping {
   const char* text;
   const char* upper;
   const char* lower;
+  friend void PrintTo(const CaseMapping& c, std::ostream* os) { *os << c.name; }
 };
 
 class CaseMap : public LayerTest, public ::testing::WithParamInterface<CaseMapping> {};

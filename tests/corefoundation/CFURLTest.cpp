@@ -4,6 +4,7 @@
 #include "corefoundation/CFURL.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/FolderItem.h"
+#include "tests/support/PrintableText.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ struct MadeCase {
   bool made;
   const char* relative;
   const char* absolute;
+  friend void PrintTo(const MadeCase& c, std::ostream* os) {
+    testtext::Print(c.text, os);
+    if (c.base) {
+      *os << " against ";
+      testtext::Print(c.base, os);
+    }
+  }
 };
 
 class URLMaking : public LayerTest, public ::testing::WithParamInterface<MadeCase> {};
@@ -77,6 +85,9 @@ TEST_F(URLs, NoBaseNilBaseAndNullBaseMakeEqualURLs) {
 struct ReferenceCase {
   const char* reference;
   const char* resolved;
+  friend void PrintTo(const ReferenceCase& c, std::ostream* os) {
+    testtext::Print(c.reference, os);
+  }
 };
 
 class ReferenceResolution : public LayerTest,
@@ -134,6 +145,7 @@ struct PartsCase {
   const char* query;         // QueryString("")
   const char* escapedQuery;  // QueryString("&")
   bool decomposable;
+  friend void PrintTo(const PartsCase& c, std::ostream* os) { testtext::Print(c.text, os); }
 };
 
 class URLParts : public LayerTest, public ::testing::WithParamInterface<PartsCase> {};

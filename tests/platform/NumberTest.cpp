@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{14, "kCFNumberCFIndexType", BytesOf<CFIndex>(42), false},
                       TypeCase{15, "kCFNumberNSIntegerType", BytesOf<long>(42), false},
                       TypeCase{16, "kCFNumberCGFloatType", BytesOf<double>(42), true}),
-    [](const auto& info) { return std::string(info.param.name).substr(8); });
+    [](const auto& info) { return std::string(info.param.name).substr(9); });
 
 // A read in another type: what is stored, and whether the call calls it exact.
 struct ConversionCase {
