@@ -44,6 +44,8 @@ std::string LinkName(const ::testing::TestParamInfo<Link>& info) {
   return info.param == Link::kWeb ? "Web" : "Mail";
 }
 
+void PrintTo(Link link, std::ostream* os) { *os << (link == Link::kWeb ? "Web" : "Mail"); }
+
 class HoverTest : public AppTest, public ::testing::WithParamInterface<Link> {};
 
 // Each link underlines on its own while the mouse is over it.

@@ -88,3 +88,25 @@ TEST(NullsDeathTest, MissingConstantLeavesEveryNullObjectHoldingNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each shared Boolean takes a retain of its own when it is made, and keeps it: the factory,
+// which hands out the shared objects, leaves the platform's count where it found it.
+TEST(BooleansDeathTest, TheSharedObjectsOwnARetainEach) {
+  ExpectInFreshProcess([] {
+    const CFIndex trueBefore = CFGetRetainCount(kCFBooleanTrue);
+    const CFIndex falseBefore = CFGetRetainCount(kCFBooleanFalse);
+    const auto yes = CFBoolean::GetTrue();
+    const auto no = CFBoolean::GetFalse();
+    const bool ownRetains = CFGetRetainCount(kCFBooleanTrue) == trueBefore + 1 &&
+                            CFGetRetainCount(kCFBooleanFalse) == falseBefore + 1;
+    for (CFBooleanRef value : {kCFBooleanTrue, kCFBooleanFalse}) {
+      CoreFoundation::CFType::NewObject(value, false, 0);
+    }
+    return ownRetains && CFGetRetainCount(kCFBooleanTrue) == trueBefore + 1 &&
+           CFGetRetainCount(kCFBooleanFalse) == falseBefore + 1 && yes && no;
+  });
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "corefoundation/CoreFoundation.h"
 #include "framework/core/Dictionary.h"
 #include "framework/core/Exceptions.h"
+#include "tests/corefoundation/PlatformCallCounts.h"
 
 namespace {
 
@@ -133,6 +134,23 @@ TEST_F(BundleLocations, MainBundleKeepsItsInstalledLayout) {
   ASSERT_TRUE(app->ResourcesDirectory());
   EXPECT_EQ(fs::path(app->ResourcesDirectory()->Path(true).ToUTF8()).filename(),
             "corefoundation_tests");
+}
+
+}  // namespace
+
+namespace {
+
+// An empty key names no value: neither the key's conversion nor the lookup reaches the platform.
+TEST_F(BundleLocations, EmptyInformationKeyMakesNoPlatformCall) {
+  auto bundle = Sample();
+  ASSERT_FALSE(bundle->IsNULL());
+  const CFIndex lookups = platformcalls::InfoValueLookups();
+  const CFIndex strings = platformcalls::StringCreations();
+  EXPECT_EQ(bundle->InfoDictionaryValue(""), nullptr);
+  EXPECT_EQ(platformcalls::InfoValueLookups(), lookups);
+  EXPECT_EQ(platformcalls::StringCreations(), strings);
+  EXPECT_TRUE(bundle->InfoDictionaryValue("CFBundleName"));
+  EXPECT_EQ(platformcalls::InfoValueLookups(), lookups + 1);
 }
 
 }  // namespace

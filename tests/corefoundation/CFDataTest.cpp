@@ -85,6 +85,7 @@ struct EditCase {
   const char* name;
   void (*edit)(CFMutableData&);
   std::string expected;
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DataEdits : public LayerTest, public ::testing::WithParamInterface<EditCase> {};
@@ -147,6 +148,38 @@ TEST_F(Data, MutableDataIsOfTheDataTypeAndItsValueIsABlock) {
   const fw::CFStringRef text = PlatformString("ab");
   EXPECT_THROW(CFData::New(text.Get(), false), fw::TypeMismatchException);
   EXPECT_TRUE(data->Equals(CFData::New(BlockOf("ab"))));
+}
+
+}  // namespace
+
+namespace {
+
+// New mutable data has no capacity limit: every byte appended stays, in one append or many.
+TEST_F(Data, MutableDataHoldsEveryByteAppended) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>('a' + i % 26);
+  const auto once = CFMutableData::New();
+  once->Append(bytes.data(), 17);
+  EXPECT_EQ(BytesOf(*once), bytes.substr(0, 17));
+  const auto inPieces = CFMutableData::New();
+  for (size_t at = 0; at < bytes.size(); at += 100) inPieces->Append(bytes.data() + at, 100);
+  EXPECT_EQ(BytesOf(*inPieces), bytes);
+  // A copy of short data grows past the length it was copied at.
+  const auto copy = CFMutableData::New(MutableOf("abc"));
+  copy->Append(bytes.data(), 20);
+  EXPECT_EQ(BytesOf(*copy), "abc" + bytes.substr(0, 20));
+}
+
+// Nothing to append is no call: the function is not even looked up, so it need not exist.
+TEST_F(Data, AppendingFromNoAddressLooksNothingUp) {
+  const auto data = MutableOf("ab");
+  CFPlatformTestResetLookupCounts();
+  Hide({"CFDataAppendBytes"});
+  EXPECT_NO_THROW(data->Append(nullptr, 5));
+  EXPECT_NO_THROW(data->Append(nullptr, 0));
+  EXPECT_EQ(Lookups({"CFDataAppendBytes"}), 0);
+  CFPlatformTestResetHidden();
+  EXPECT_EQ(BytesOf(*data), "ab");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct MadeCase {
   fw::Variant value;
   int32_t type;
   std::vector<uint8_t> stored;  // the platform's value, read back in `type`
+  friend void PrintTo(const MadeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 template <class T>
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase {
   const char* name;
   fw::Variant value;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NumbersRefused : public LayerTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -84,6 +86,7 @@ struct ValueCase {
   CFNumberType type;
   std::vector<uint8_t> bytes;
   fw::Variant expected;
+  friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NumbersValue : public LayerTest, public ::testing::WithParamInterface<ValueCase> {};
@@ -128,6 +131,7 @@ struct GetterCase {
   double asDouble;
   int64_t asInt64;
   int32_t asInteger;
+  friend void PrintTo(const GetterCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NumbersGetters : public LayerTest, public ::testing::WithParamInterface<GetterCase> {};

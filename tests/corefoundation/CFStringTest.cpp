@@ -4,6 +4,7 @@
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFMutableString.h"
 #include "corefoundation/CFString.h"
+#include "corefoundation/CoreFoundation.h"
 #include "framework/core/Exceptions.h"
 #include "tests/corefoundation/PlatformCallCounts.h"
 
@@ -17,6 +18,7 @@ struct TextCase {
   const char* name;
   const char* utf8;
   fw::TextEncodingPtr (*encoding)();
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StringRoundTrip : public LayerTest, public ::testing::WithParamInterface<TextCase> {};
@@ -140,6 +142,7 @@ struct CaseMapping {
   const char* text;
   const char* upper;
   const char* lower;
+  friend void PrintTo(const CaseMapping& c, std::ostream* os) { *os << c.name; }
 };
 
 class CaseMap : public LayerTest, public ::testing::WithParamInterface<CaseMapping> {};
@@ -184,6 +187,7 @@ struct ClassIDCase {
   CoreFoundation::CFTypeID (*classID)();
   CFIndex (*platformCalls)();
   ::CFTypeID (*platformID)();
+  friend void PrintTo(const ClassIDCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SharedTypeID : public LayerTest, public ::testing::WithParamInterface<ClassIDCase> {};
@@ -205,6 +209,32 @@ INSTANTIATE_TEST_SUITE_P(
                                   &CFStringGetTypeID},
                       ClassIDCase{"Bundle", &CoreFoundation::CFBundle::ClassID,
                                   &platformcalls::BundleTypeIDCalls, &CFBundleGetTypeID}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The other value classes, each counted by its function's name.
+INSTANTIATE_TEST_SUITE_P(
+    ValueClasses, SharedTypeID,
+    ::testing::Values(
+        ClassIDCase{"Array", &CoreFoundation::CFArray::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFArrayGetTypeID"); },
+                    &CFArrayGetTypeID},
+        ClassIDCase{"Boolean", &CoreFoundation::CFBoolean::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFBooleanGetTypeID"); },
+                    &CFBooleanGetTypeID},
+        ClassIDCase{"Data", &CoreFoundation::CFData::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFDataGetTypeID"); }, &CFDataGetTypeID},
+        ClassIDCase{"Date", &CoreFoundation::CFDate::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFDateGetTypeID"); }, &CFDateGetTypeID},
+        ClassIDCase{"Dictionary", &CoreFoundation::CFDictionary::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFDictionaryGetTypeID"); },
+                    &CFDictionaryGetTypeID},
+        ClassIDCase{"Null", &CoreFoundation::CFNull::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFNullGetTypeID"); }, &CFNullGetTypeID},
+        ClassIDCase{"Number", &CoreFoundation::CFNumber::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFNumberGetTypeID"); },
+                    &CFNumberGetTypeID},
+        ClassIDCase{"URL", &CoreFoundation::CFURL::ClassID,
+                    [] { return platformcalls::TypeIDCalls("CFURLGetTypeID"); }, &CFURLGetTypeID}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

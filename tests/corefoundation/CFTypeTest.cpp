@@ -42,6 +42,7 @@ struct MismatchCase {
   const char* name;
   std::function<std::shared_ptr<CFType>(CFTypeRef, bool)> wrap;
   bool hasOwnership;
+  friend void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TypeMismatch : public LayerTest, public ::testing::WithParamInterface<MismatchCase> {};
@@ -119,6 +120,7 @@ struct FarApart {
   const char* name;
   uintptr_t low;
   uintptr_t high;
+  friend void PrintTo(const FarApart& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReferenceOrder : public ::testing::TestWithParam<FarApart> {};
@@ -214,6 +216,7 @@ struct LookupCase {
   const char* name;
   const char* function;
   std::function<void(CFType&)> call;
+  friend void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ByNameLookup : public LayerTest, public ::testing::WithParamInterface<LookupCase> {};
@@ -247,6 +250,7 @@ struct LinkedCase {
   const char* name;
   const char* function;
   std::function<bool()> works;
+  friend void PrintTo(const LinkedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LinkedCall : public LayerTest, public ::testing::WithParamInterface<LinkedCase> {};

@@ -4,6 +4,7 @@
 #include "corefoundation/CFURL.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/FolderItem.h"
+#include "tests/support/PrintableText.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ struct MadeCase {
   bool made;
   const char* relative;
   const char* absolute;
+  friend void PrintTo(const MadeCase& c, std::ostream* os) {
+    testtext::Print(c.text, os);
+    if (c.base) {
+      *os << " against ";
+      testtext::Print(c.base, os);
+    }
+  }
 };
 
 class URLMaking : public LayerTest, public ::testing::WithParamInterface<MadeCase> {};
@@ -77,6 +85,9 @@ TEST_F(URLs, NoBaseNilBaseAndNullBaseMakeEqualURLs) {
 struct ReferenceCase {
   const char* reference;
   const char* resolved;
+  friend void PrintTo(const ReferenceCase& c, std::ostream* os) {
+    testtext::Print(c.reference, os);
+  }
 };
 
 class ReferenceResolution : public LayerTest,
@@ -134,6 +145,7 @@ struct PartsCase {
   const char* query;         // QueryString("")
   const char* escapedQuery;  // QueryString("&")
   bool decomposable;
+  friend void PrintTo(const PartsCase& c, std::ostream* os) { testtext::Print(c.text, os); }
 };
 
 class URLParts : public LayerTest, public ::testing::WithParamInterface<PartsCase> {};
@@ -286,6 +298,21 @@ TEST_F(URLs, OnlyPlatformURLsAreWrapped) {
   auto url = CFURL::New("http://example.com/");
   EXPECT_EQ(url->TypeID(), CFURL::ClassID());
   EXPECT_EQ(CFURL::New(url->Reference(), false)->StringValue(), url->StringValue());
+}
+
+}  // namespace
+
+namespace {
+
+// A URL made against a base answers its own query: the base's shows only in the absolute text.
+TEST_F(URLs, QueryOfAURLWithABaseIsItsOwn) {
+  const auto base = CFURL::New("http://h/dir/page?base=1");
+  EXPECT_EQ(CFURL::New(base, "other?own=2")->QueryString(""), fw::String("own=2"));
+  EXPECT_EQ(CFURL::New(base, "?own=2")->QueryString(""), fw::String("own=2"));
+  const auto fragment = CFURL::New(base, "#part");
+  EXPECT_EQ(fragment->QueryString(""), fw::String(""));
+  EXPECT_EQ(fragment->StringValue(), fw::String("http://h/dir/page?base=1#part"));
+  EXPECT_EQ(fragment->AbsoluteURL()->QueryString(""), fw::String("base=1"));
 }
 
 }  // namespace

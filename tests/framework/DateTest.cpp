@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <cstdio>
 
 #include "framework/Framework.h"
 #include "tests/support/FakeServices.h"
@@ -13,6 +14,12 @@ struct CarryCase {
   int year, month, day, hour;
   int setHour;
   int wantYear, wantMonth, wantDay, wantHour;
+  friend void PrintTo(const CarryCase& c, std::ostream* os) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02dh set to %dh", c.year, c.month, c.day,
+                  c.hour, c.setHour);
+    *os << text;
+  }
 };
 
 class DateCarryTest : public ::testing::TestWithParam<CarryCase> {};
@@ -63,6 +70,9 @@ struct ShortDateCase {
   QLocale::Language language;
   QLocale::Territory territory;
   const char* expected;
+  friend void PrintTo(const ShortDateCase& c, std::ostream* os) {
+    *os << QLocale(c.language, c.territory).name().toStdString();
+  }
 };
 
 class ShortDateTest : public ::testing::TestWithParam<ShortDateCase> {

@@ -6,6 +6,7 @@
 
 #include "framework/Framework.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/PrintableText.h"
 
 namespace fw::testing {
 namespace {
@@ -31,6 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ReplaceCase {
   std::string source, find, replacement, want;
+  friend void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << "every ";
+    testtext::Print(c.find, os);
+    *os << " in ";
+    testtext::Print(c.source, os);
+    *os << " by ";
+    testtext::Print(c.replacement, os);
+  }
 };
 
 class ReplaceAllTest : public ::testing::TestWithParam<ReplaceCase> {};

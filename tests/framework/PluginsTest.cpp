@@ -39,6 +39,7 @@ class TimeZoneTest : public FrameworkTest {
 struct ZoneCase {
   const char* zone;
   int hours;
+  friend void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.zone; }
 };
 
 class GmtDeltaTest : public TimeZoneTest, public ::testing::WithParamInterface<ZoneCase> {};

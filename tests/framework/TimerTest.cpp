@@ -23,6 +23,9 @@ struct ModeCase {
   int mode;
   int64_t advance;
   int fired;
+  friend void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "mode " << c.mode << " for " << c.advance << " ms";
+  }
 };
 
 class TimerModeTest : public TimerTest, public ::testing::WithParamInterface<ModeCase> {};

@@ -119,6 +119,7 @@ TEST_F(WindowTest, PlacementTwoCentresOnTheMainScreenBeforeOpen) {
 struct ModalCase {
   const char* name;
   std::function<void(RecordingWindow&)> end;
+  friend void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShowModalTest : public WindowTest, public ::testing::WithParamInterface<ModalCase> {};

@@ -14,6 +14,7 @@ struct SecondsCase {
   const char* name;
   double totalSeconds;
   int32_t year, month, day, hour, minute, second;
+  friend void PrintTo(const SecondsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DateTotalSeconds : public ::testing::TestWithParam<SecondsCase> {};

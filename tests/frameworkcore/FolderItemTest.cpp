@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/core/FolderItem.h"
+#include "tests/support/PrintableText.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ using fw::GetFolderItem;
 struct URLCase {
   const char* url;
   std::optional<std::string> path;  // nothing: no item
+  friend void PrintTo(const URLCase& c, std::ostream* os) { testtext::Print(c.url, os); }
 };
 
 class FolderItemFromURL : public ::testing::TestWithParam<URLCase> {};

@@ -46,6 +46,7 @@ TEST_F(LoadFunctionPointer, OnlyThePlatformsInterfaceFunctions) {
 struct EncodedNames {
   const char* name;
   fw::TextEncodingPtr (*encoding)();
+  friend void PrintTo(const EncodedNames& c, std::ostream* os) { *os << c.name; }
 };
 
 class LoadFunctionPointerByEncoding : public LoadFunctionPointer,

@@ -24,6 +24,9 @@ TEST(MemoryBlockTest, TypedValuesRoundTripAtTheirOffsets) {
 struct OutOfRange {
   int64_t size;
   int64_t offset;
+  friend void PrintTo(const OutOfRange& c, std::ostream* os) {
+    *os << "size " << c.size << " offset " << c.offset;
+  }
 };
 class MemoryBlockRangeTest : public testing::TestWithParam<OutOfRange> {};
 
@@ -60,6 +63,9 @@ struct Resize {
   int64_t from;
   int64_t through;  // shrunk to this first
   int64_t to;
+  friend void PrintTo(const Resize& c, std::ostream* os) {
+    *os << "from " << c.from << " through " << c.through << " to " << c.to;
+  }
 };
 
 class MemoryBlockResizeTest : public ::testing::TestWithParam<Resize> {};

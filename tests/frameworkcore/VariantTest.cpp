@@ -14,6 +14,7 @@ struct KindCase {
   const char* name;
   fw::Variant value;
   int32_t type;
+  friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VariantKinds : public ::testing::TestWithParam<KindCase> {};

@@ -65,3 +65,22 @@ TEST(PlatformDate, DescriptionShowsTheGmtDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Times that compare equal though their bits differ must hash alike: 0.0 and -0.0, and NaNs of
+// either sign (a date equals itself even at NaN).
+TEST(PlatformDate, EqualTimesWithDifferentBitsHashAlike) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<double, double> pairs[] = {{0.0, -0.0}, {nan, -nan}};
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(testing::Message() << a << " and " << b);
+    ASSERT_NE(std::memcmp(&a, &b, sizeof a), 0);
+    auto first = Adopt(CFDateCreate(nullptr, a));
+    auto second = Adopt(CFDateCreate(nullptr, b));
+    EXPECT_TRUE(CFEqual(first.get(), second.get()));
+    EXPECT_EQ(CFHash(first.get()), CFHash(second.get()));
+  }
+}
+
+}  // namespace

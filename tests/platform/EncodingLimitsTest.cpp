@@ -65,6 +65,7 @@ struct CharsetCase {
   const char* name;
   CFStringEncoding encoding;
   int firstByte, lastByte;  // a range of bytes valid in the encoding
+  friend void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PlatformLongCharsetText : public ::testing::TestWithParam<CharsetCase> {

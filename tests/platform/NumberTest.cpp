@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{14, "kCFNumberCFIndexType", BytesOf<CFIndex>(42), false},
                       TypeCase{15, "kCFNumberNSIntegerType", BytesOf<long>(42), false},
                       TypeCase{16, "kCFNumberCGFloatType", BytesOf<double>(42), true}),
-    [](const auto& info) { return std::string(info.param.name).substr(8); });
+    [](const auto& info) { return std::string(info.param.name).substr(9); });
 
 // A read in another type: what is stored, and whether the call calls it exact.
 struct ConversionCase {
@@ -245,5 +245,24 @@ TEST(PlatformNumber, NumbersAreNeverEqualToOtherTypes) {
   auto date = Adopt(CFDateCreate(nullptr, 1.0));
   EXPECT_FALSE(CFEqual(one.get(), date.get()));
 }
+
+}  // namespace
+
+namespace {
+
+// The one double at the low end of the 64-bit range: -2^63 is exactly INT64_MIN, so the two are
+// equal and hash alike, while 2^63 is just past INT64_MAX.
+INSTANTIATE_TEST_SUITE_P(
+    RangeEnds, PlatformNumberEquality,
+    ::testing::Values(EqualityCase{"Int64MinIsMinusTwoTo63", 4,
+                                   BytesOf(std::numeric_limits<int64_t>::min()), 6,
+                                   BytesOf(-kTwoTo63), 0},
+                      EqualityCase{"Int64MinAboveTheDoubleBelowMinusTwoTo63", 4,
+                                   BytesOf(std::numeric_limits<int64_t>::min()), 6,
+                                   BytesOf(std::nextafter(-kTwoTo63, -kInf)), 1},
+                      EqualityCase{"Int64MinBelowTheDoubleAboveMinusTwoTo63", 4,
+                                   BytesOf(std::numeric_limits<int64_t>::min()), 6,
+                                   BytesOf(std::nextafter(-kTwoTo63, 0.0)), -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/PrintableText.h"
 
 using namespace platformtest;
 
@@ -42,6 +43,7 @@ const std::nullopt_t none = std::nullopt;
 struct TextCase {
   const char* text;
   bool valid;
+  friend void PrintTo(const TextCase& c, std::ostream* os) { testtext::Print(c.text, os); }
 };
 
 class URLText : public ::testing::TestWithParam<TextCase> {};
@@ -75,6 +77,7 @@ struct PartsCase {
   SInt32 port;
   std::optional<std::string> query;
   bool decomposable;
+  friend void PrintTo(const PartsCase& c, std::ostream* os) { testtext::Print(c.text, os); }
 };
 
 class URLParts : public ::testing::TestWithParam<PartsCase> {};
@@ -114,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct QueryCase {
   const char* leaveEscaped;  // nullptr: NULL
   std::optional<std::string> query;
+  friend void PrintTo(const QueryCase& c, std::ostream* os) {
+    *os << "leaving escaped ";
+    testtext::Print(c.leaveEscaped, os);
+  }
 };
 
 class URLQuery : public ::testing::TestWithParam<QueryCase> {};
@@ -218,12 +225,30 @@ TEST(PlatformURL, EqualityHashAndDescription) {
   EXPECT_EQ(Taken(CFCopyTypeIDDescription(CFURLGetTypeID())), "CFURL");
 }
 
+const char* StyleName(CFURLPathStyle style) {
+  switch (style) {
+    case kCFURLPOSIXPathStyle:
+      return "POSIX";
+    case kCFURLHFSPathStyle:
+      return "HFS";
+    case kCFURLWindowsPathStyle:
+      return "Windows";
+    default:
+      return "unknown style";
+  }
+}
+
 struct PathCase {
   CFURLPathStyle style;
   const char* path;
   bool isDirectory;
   std::optional<std::string> text;            // CFURLGetString
   std::optional<std::string> fileSystemPath;  // resolved against the base
+  friend void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << StyleName(c.style) << ' ';
+    testtext::Print(c.path, os);
+    if (c.isDirectory) *os << " as a folder";
+  }
 };
 
 class FileSystemPaths : public ::testing::TestWithParam<PathCase> {};
@@ -288,6 +313,9 @@ TEST(PlatformURL, RelativePathsAreReferencesAgainstTheWorkingFolder) {
 struct RepresentationCase {
   const char* text;
   std::optional<std::string> path;
+  friend void PrintTo(const RepresentationCase& c, std::ostream* os) {
+    testtext::Print(c.text, os);
+  }
 };
 
 class FileSystemRepresentation : public ::testing::TestWithParam<RepresentationCase> {};
