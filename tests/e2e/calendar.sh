@@ -41,11 +41,26 @@ reads_month_down_to() {
   tail -n +2 <<<"$after" | digits_only | grep -qx -- "$(digits_only <<<"$last")"
 }
 
+# Prints each of MONTHS that no picture's text reads, next month down to LAST_LINE.
+not_read_back() {
+  local i last text found
+  for i in 0 1 2; do
+    last=
+    [ "$i" -eq 2 ] && last=$LAST_LINE
+    found=
+    for text in "$work"/calendar-*.txt; do
+      if reads_month_down_to "$(cat "$text")" "${MONTHS[$i]}" "$last"; then
+        found=1
+        break
+      fi
+    done
+    [ -n "$found" ] || printf ' "%s"' "${MONTHS[$i]}"
+  done
+}
+
 open_clock
 sleep 1
 months_around_today
-before=("${MONTHS[@]}")
-before_last=$LAST_LINE
 clicked=$(now_ms)
 click_in 30 $((CLOCK_HEIGHT - 10)) 1 "$CLOCK" shift
 pointer_away
@@ -70,30 +85,20 @@ done
 gone=$(wait_gone Untitled 12000) || fail "the calendar is still shown 12 s after the Shift-click"
 check_timed "the calendar" 6000 "$clicked" "$seen" "$gone"
 
-months_around_today
 for picture in "$work"/calendar-*.pgm; do
   ocr "$picture" 6 >"${picture%.pgm}.txt"
 done
-# A month that turned between the click and now counts either way.
-for set in before now; do
-  if [ "$set" = before ]; then months=("${before[@]}") last=$before_last; else months=("${MONTHS[@]}") last=$LAST_LINE; fi
-  missing=
-  for i in 0 1 2; do
-    wanted_last=
-    [ "$i" -eq 2 ] && wanted_last=$last
-    found=
-    for text in "$work"/calendar-*.txt; do
-      if reads_month_down_to "$(cat "$text")" "${months[$i]}" "$wanted_last"; then found=1; break; fi
-    done
-    [ -n "$found" ] || missing="$missing \"${months[$i]}\""
-  done
-  [ -z "$missing" ] && break
-done
+missing=$(not_read_back)
 if [ -n "$missing" ]; then
-  echo "  what OCR read:"; sed 's/^/    /' "$work/calendar-3.txt"
-  fail "the calendar does not show${missing} (next month down to its last line \"$last\")"
+  months_around_today  # a month that turned since the click counts too
+  missing=$(not_read_back)
 fi
-note "the calendar shows ${months[*]}, next month down to its last line \"$last\""
+if [ -n "$missing" ]; then
+  echo "  what OCR read:"
+  sed 's/^/    /' "$work/calendar-3.txt"
+  fail "the calendar does not show${missing} (next month down to its last line \"$LAST_LINE\")"
+fi
+note "the calendar shows ${MONTHS[*]}, next month down to its last line \"$LAST_LINE\""
 
 window_visible UTC || fail "the clock's window went away with the calendar"
 quit_with_ctrl_q "$CLOCK"

@@ -7,8 +7,9 @@ source "$(dirname "$0")/lib.sh"
 open_clock
 placed_x=$((SCREEN_WIDTH - 60))
 placed_y=$(available_top)
-[ "$X" -eq "$placed_x" ] && [ "$Y" -eq "$placed_y" ] ||
+if [ "$X" -ne "$placed_x" ] || [ "$Y" -ne "$placed_y" ]; then
   fail "the clock starts at $X,$Y, not at the top right $placed_x,$placed_y"
+fi
 
 # Waits up to $1 ms for the window to stand at $2,$3; prints the ms it took.
 wait_at() {
