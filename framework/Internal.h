@@ -82,6 +82,10 @@ bool KeySeenDown(int qtKey);
 // A window that loses the keyboard sees no more releases: what it saw held is not held any more.
 void ForgetKeys();
 
+// Whether the key of a Mac virtual key code is down now. Command is the Control key here.
+inline constexpr int kMacCommandKey = 55;
+bool MacKeyDown(int macKeyCode);
+
 // The X keyboard in XQueryKeymap's form (one bit per key code), from the raw key events the X
 // server sends, without asking the server; false where it cannot, and the server must be asked.
 bool ReadKeymapFromEvents(const char* displayName, char keys[32]);

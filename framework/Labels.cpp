@@ -1,10 +1,13 @@
 #include <QEnterEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/Internal.h"
 #include "framework/Runtime.h"
@@ -51,19 +54,72 @@ class LabelEvents : public QObject {
   std::weak_ptr<Label> label_;
 };
 
-QFont FontFor(const std::string& name) {
-  if (name.empty() || name == "System" || name == "SmallSystem") {
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+// Layouts are laid out in pixels, and the default unit is the desktop point of a 72 dpi screen:
+// one pixel. Sizing the default unit in device-independent points would make 12 "points" 16
+// pixels at 96 dpi and cut text off in the fixed-size labels.
+void ApplyTextSize(QFont& font, double size, int32_t unit) {
+  if (size <= 0) return;
+  constexpr double kPointsPerInch = 72.0;
+  constexpr double kMillimetresPerInch = 25.4;
+  switch (unit) {
+    case 2:  // points
+      font.setPointSizeF(size);
+      break;
+    case 3:  // inches
+      font.setPointSizeF(size * kPointsPerInch);
+      break;
+    case 4:  // millimetres
+      font.setPointSizeF(size * kPointsPerInch / kMillimetresPerInch);
+      break;
+    default:  // 0, the default, and 1, pixels
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+      break;
   }
-  // Calendars need their columns to line up wherever the named fixed-width font is missing.
-  if (name == "Monaco" || name == "Courier" || name == "Courier New") {
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontDatabase::hasFamily(QString::fromStdString(name))) {
-      fixed.setFamily(QString::fromStdString(name));
+}
+
+// Layouts made for a fixed-width font give a line 4/3 of the font's size (the calendar holds 24
+// lines of size 12 in 390 pixels), and line up their columns. A stand-in with taller lines cuts
+// the last lines off.
+bool SuitsFixedWidthLayouts(const QFont& font) {
+  QFontMetrics metrics(font);
+  const int size = QFontInfo(font).pixelSize();
+  return metrics.lineSpacing() * 3 <= size * 4 &&
+         metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'));
+}
+
+// The named fixed-width font where it is installed; else the first stand-in that suits its
+// layouts: the desktop's own fixed-width font, else DejaVu Sans Mono (which scripts/setup
+// installs) or Liberation Mono; where none does, the one with the shortest lines.
+QFont FixedWidthFont(const std::string& name, double size, int32_t unit) {
+  std::vector<QFont> candidates;
+  if (QFontDatabase::hasFamily(QString::fromStdString(name))) {
+    candidates.emplace_back(QString::fromStdString(name));
+  } else {
+    candidates.push_back(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (const char* family : {"DejaVu Sans Mono", "Liberation Mono"}) {
+      if (QFontDatabase::hasFamily(QLatin1String(family))) candidates.emplace_back(family);
     }
-    return fixed;
   }
-  return QFont(QString::fromStdString(name));
+  for (QFont& candidate : candidates) {
+    candidate.setStyleHint(QFont::TypeWriter);
+    ApplyTextSize(candidate, size, unit);
+    if (SuitsFixedWidthLayouts(candidate)) return candidate;
+  }
+  return *std::ranges::min_element(
+      candidates, {}, [](const QFont& font) { return QFontMetrics(font).lineSpacing(); });
+}
+
+QFont FontFor(const std::string& name, double size, int32_t unit) {
+  QFont font;
+  if (name.empty() || name == "System" || name == "SmallSystem") {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  } else if (name == "Monaco" || name == "Courier" || name == "Courier New") {
+    return FixedWidthFont(name, size, unit);
+  } else {
+    font = QFont(QString::fromStdString(name));
+  }
+  ApplyTextSize(font, size, unit);
+  return font;
 }
 
 Qt::Alignment AlignmentFor(int32_t align, bool multiline) {
@@ -184,33 +240,6 @@ void Label::CreateView() {
   label->show();
 }
 
-namespace {
-
-// Layouts are laid out in pixels, and the default unit is the desktop point of a 72 dpi screen:
-// one pixel. Sizing the default unit in device-independent points would make 12 "points" 16
-// pixels at 96 dpi and cut text off in the fixed-size labels.
-void ApplyTextSize(QFont& font, double size, int32_t unit) {
-  if (size <= 0) return;
-  constexpr double kPointsPerInch = 72.0;
-  constexpr double kMillimetresPerInch = 25.4;
-  switch (unit) {
-    case 2:  // points
-      font.setPointSizeF(size);
-      break;
-    case 3:  // inches
-      font.setPointSizeF(size * kPointsPerInch);
-      break;
-    case 4:  // millimetres
-      font.setPointSizeF(size * kPointsPerInch / kMillimetresPerInch);
-      break;
-    default:  // 0, the default, and 1, pixels
-      font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
-      break;
-  }
-}
-
-}  // namespace
-
 QLabel* Label::Widget() const {
   return view_ ? static_cast<QLabel*>(view_->widget.data()) : nullptr;
 }
@@ -235,8 +264,7 @@ void Label::ApplyFont() {
   QLabel* label = Widget();
   if (!label) return;
   ++view_->pushes.font;
-  QFont font = FontFor(textFont_);
-  ApplyTextSize(font, textSize_, textUnit_);
+  QFont font = FontFor(textFont_, textSize_, textUnit_);
   font.setBold(bold_);
   font.setItalic(italic_);
   font.setUnderline(underline_);

@@ -18,129 +18,8 @@
 #include "framework/Command.h"
 #include "framework/Internal.h"
 
-#if defined(TALVENOR_HAVE_X11)
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#endif
-
 namespace fw {
 namespace {
-
-// Mac virtual key codes of the letter keys (ANSI layout), with their letters.
-struct MacKey {
-  int code;
-  char letter;
-};
-constexpr MacKey kMacLetters[] = {{0, 'A'},  {1, 'S'},  {2, 'D'},  {3, 'F'},  {4, 'H'},  {5, 'G'},
-                                  {6, 'Z'},  {7, 'X'},  {8, 'C'},  {9, 'V'},  {11, 'B'}, {12, 'Q'},
-                                  {13, 'W'}, {14, 'E'}, {15, 'R'}, {16, 'Y'}, {17, 'T'}, {31, 'O'},
-                                  {32, 'U'}, {34, 'I'}, {35, 'P'}, {37, 'L'}, {38, 'J'}, {40, 'K'},
-                                  {45, 'N'}, {46, 'M'}};
-constexpr int kMacCommand = 55, kMacShift = 56, kMacOption = 58, kMacControl = 59;
-
-char LetterOf(int macKeyCode) {
-  for (const MacKey& key : kMacLetters) {
-    if (key.code == macKeyCode) return key.letter;
-  }
-  return 0;
-}
-
-#if defined(TALVENOR_HAVE_X11)
-// The X display of the running application, or one of our own when Qt runs on X11 without
-// handing its display out. Looked up once per application: the quit check asks several times a
-// second.
-Display* LookUpXDisplay() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    if (Display* display = x11->display()) return display;
-  }
-  static Display* own = XOpenDisplay(nullptr);
-  return own;
-}
-
-struct XKeyCache {
-  QGuiApplication* app = nullptr;  // the application the display belongs to
-  Display* display = nullptr;
-  // Key codes by key symbol. Nothing here handles the display's events, so the key symbol
-  // table the display loads on its first question is the one it keeps answering from: the
-  // codes asked once stay its answers.
-  std::vector<std::pair<KeySym, KeyCode>> codes;
-};
-
-XKeyCache& KeyCache() {
-  static XKeyCache cache;
-  return cache;
-}
-
-Display* XDisplay() {
-  if (!qGuiApp) return nullptr;
-  XKeyCache& cache = KeyCache();
-  if (cache.app != qGuiApp) {
-    cache = XKeyCache{qGuiApp, LookUpXDisplay(), {}};
-    // A later application may come up at the same address with a display of its own.
-    QObject::connect(qGuiApp, &QObject::destroyed, [] { KeyCache() = XKeyCache{}; });
-  }
-  return cache.display;
-}
-
-KeyCode XKeyCode(Display* display, KeySym symbol) {
-  XKeyCache& cache = KeyCache();
-  for (const auto& [known, code] : cache.codes) {
-    if (known == symbol) return code;
-  }
-  KeyCode code = XKeysymToKeycode(display, symbol);
-  cache.codes.emplace_back(symbol, code);
-  return code;
-}
-
-bool XKeysDown(std::initializer_list<KeySym> symbols) {
-  Display* display = XDisplay();
-  if (!display) return false;
-  char keys[32] = {};
-  if (!detail::ReadKeymapFromEvents(DisplayString(display), keys)) XQueryKeymap(display, keys);
-  for (KeySym symbol : symbols) {
-    KeyCode code = XKeyCode(display, symbol);
-    if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) return true;
-  }
-  return false;
-}
-
-std::optional<bool> X11KeyDown(int macKeyCode) {
-  if (!XDisplay()) return std::nullopt;
-  switch (macKeyCode) {
-    case kMacCommand:
-    case kMacControl:
-      return XKeysDown({XK_Control_L, XK_Control_R});
-    case kMacShift:
-      return XKeysDown({XK_Shift_L, XK_Shift_R});
-    case kMacOption:
-      return XKeysDown({XK_Alt_L, XK_Alt_R});
-    default:
-      break;
-  }
-  char letter = LetterOf(macKeyCode);
-  if (letter == 0) return false;
-  return XKeysDown({static_cast<KeySym>(XK_a + (letter - 'A'))});
-}
-#else
-std::optional<bool> X11KeyDown(int) { return std::nullopt; }
-#endif
-
-bool SeenKeyDown(int macKeyCode) {
-  switch (macKeyCode) {
-    case kMacCommand:
-    case kMacControl:
-      return detail::KeySeenDown(Qt::Key_Control);
-    case kMacShift:
-      return detail::KeySeenDown(Qt::Key_Shift);
-    case kMacOption:
-      return detail::KeySeenDown(Qt::Key_Alt);
-    default:
-      break;
-  }
-  char letter = LetterOf(macKeyCode);
-  return letter != 0 && detail::KeySeenDown(Qt::Key_A + (letter - 'A'));
-}
 
 class RealServices : public Services {
  public:
@@ -194,12 +73,8 @@ class RealServices : public Services {
     return RunCommand(commandLine, CommandLimits{});
   }
 
-  bool AsyncCommandKey() override { return AsyncKeyDown(kMacCommand); }
-
-  bool AsyncKeyDown(int macKeyCode) override {
-    if (std::optional<bool> down = X11KeyDown(macKeyCode)) return *down;
-    return SeenKeyDown(macKeyCode);
-  }
+  bool AsyncCommandKey() override { return detail::MacKeyDown(detail::kMacCommandKey); }
+  bool AsyncKeyDown(int macKeyCode) override { return detail::MacKeyDown(macKeyCode); }
 
   bool IsFrontmost() override {
     return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/LabelMetrics.h"
 
 namespace talvenor::testing {
 namespace {
@@ -164,6 +167,53 @@ TEST_F(CalendarTest, WindowAsBuiltAndPlacedAtTheTopRight) {
   EXPECT_EQ(label.TextFont(), "Monaco");
   EXPECT_EQ(label.TextSize(), 12.0);
   EXPECT_EQ(calwindow(), calendar);
+}
+
+// What cal prints for the months around December 2026: eight lines each, the last month with a
+// sixth week whose one day is the label's 24th line.
+const std::map<std::string, std::string> kCalAroundDecember2026 = {{"/usr/bin/cal 11 2026",
+                                                                    "   November 2026      \n"
+                                                                    "Su Mo Tu We Th Fr Sa  \n"
+                                                                    " 1  2  3  4  5  6  7  \n"
+                                                                    " 8  9 10 11 12 13 14  \n"
+                                                                    "15 16 17 18 19 20 21  \n"
+                                                                    "22 23 24 25 26 27 28  \n"
+                                                                    "29 30                 \n"
+                                                                    "                      \n"},
+                                                                   {"/usr/bin/cal 12 2026",
+                                                                    "   December 2026      \n"
+                                                                    "Su Mo Tu We Th Fr Sa  \n"
+                                                                    "       1  2  3  4  5  \n"
+                                                                    " 6  7  8  9 10 11 12  \n"
+                                                                    "13 14 15 16 17 18 19  \n"
+                                                                    "20 21 22 23 24 25 26  \n"
+                                                                    "27 28 29 30 31        \n"
+                                                                    "                      \n"},
+                                                                   {"/usr/bin/cal 1 2027",
+                                                                    "    January 2027      \n"
+                                                                    "Su Mo Tu We Th Fr Sa  \n"
+                                                                    "                1  2  \n"
+                                                                    " 3  4  5  6  7  8  9  \n"
+                                                                    "10 11 12 13 14 15 16  \n"
+                                                                    "17 18 19 20 21 22 23  \n"
+                                                                    "24 25 26 27 28 29 30  \n"
+                                                                    "31                    \n"}};
+
+// Measured in the fonts this machine has: the stand-in for "Monaco" must show all 24 lines in the
+// label's 390 pixels and the widest line in the window, columns aligned.
+TEST_F(CalendarTest, TheThreeMonthsShowWholeInTheMachinesFonts) {
+  services->SetLocalNow(2026, 12, 12, 12, 0);
+  for (const auto& [command, output] : kCalAroundDecember2026) {
+    services->shellResults[command] = {output, 0};
+  }
+  auto calendar = calwindow();
+  const fw::Label& label = fw::NotNil(calendar->StaticText1());
+  ASSERT_EQ(std::ranges::count(label.Text(), '\n'), 24);
+  const fw::testing::TextExtent shown = fw::testing::ShownTextExtent(label);
+  EXPECT_GT(shown.height, 0);
+  EXPECT_LE(shown.height, label.Height());
+  EXPECT_LE(shown.width, calendar->Width() - label.Left());
+  EXPECT_TRUE(fw::testing::ShownInFixedWidth(label));
 }
 
 TEST_F(CalendarTest, HidesItselfSixSecondsAfterCreation) {

@@ -52,9 +52,10 @@ skip() {
 }
 
 # Prints the text that OCR reads in the picture $1 (a PGM), read as page-segmentation mode $2
-# (7: one line, 6: a block of lines).
+# (7: one line, 6: a block of lines). On one thread: tesseract's worker threads spin while they
+# wait, and on a loaded machine a read of a third of a second then takes ten seconds and more.
 ocr() {
-  tesseract "$1" - --psm "$2" 2>/dev/null
+  OMP_THREAD_LIMIT=1 tesseract "$1" - --psm "$2" 2>/dev/null
 }
 
 # Writes window $1 to the PGM file $4: its bottom $2 rows (0: all of it), blown up $3 times, as
