@@ -62,14 +62,7 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
-class PlatformBundlePaths : public ::testing::Test {
- protected:
-  void SetUp() override { liveBefore_ = CFPlatformTestLiveObjectCount(); }
-  void TearDown() override { EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore_); }
-
- private:
-  CFIndex liveBefore_ = 0;
-};
+class PlatformBundlePaths : public GivesBackEveryObject {};
 
 // Editors may write a UTF-8 byte-order mark before the XML declaration; the file is still read.
 TEST_F(PlatformBundlePaths, InfoPlistStartingWithAByteOrderMarkIsRead) {

@@ -13,14 +13,7 @@ namespace {
 CFBundleRef Carbon() { return CFBundleGetBundleWithIdentifier(CFSTR("com.apple.Carbon")); }
 
 // Each test must give back every object it made.
-class PlatformContainers : public ::testing::Test {
- protected:
-  void SetUp() override { liveBefore_ = CFPlatformTestLiveObjectCount(); }
-  void TearDown() override { EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore_); }
-
- private:
-  CFIndex liveBefore_ = 0;
-};
+class PlatformContainers : public GivesBackEveryObject {};
 
 Owned<CFMutableArrayRef> NewMutableArray(CFIndex capacity = 0) {
   return Adopt(CFArrayCreateMutable(nullptr, capacity, &kCFTypeArrayCallBacks));

@@ -18,14 +18,7 @@ namespace {
 constexpr int kDeep = 100000;
 
 // Each test must give back every object it made.
-class DeepContainers : public ::testing::Test {
- protected:
-  void SetUp() override { liveBefore_ = CFPlatformTestLiveObjectCount(); }
-  void TearDown() override { EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore_); }
-
- private:
-  CFIndex liveBefore_ = 0;
-};
+class DeepContainers : public GivesBackEveryObject {};
 
 // How one level holds the next.
 enum class Nesting { kArray, kDictionaryValue, kDictionaryKey, kArrayAndDictionary };

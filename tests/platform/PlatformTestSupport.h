@@ -1,11 +1,14 @@
 // Helpers shared by the platform tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "platform/CFPlatform.h"
+#include "platform/CFPlatformTesting.h"
 
 namespace platformtest {
 
@@ -44,5 +47,15 @@ inline Owned<CFMutableStringRef> MakeMutableString(const std::string& utf8, CFIn
   CFStringAppend(string.get(), MakeString(utf8).get());
   return string;
 }
+
+// A fixture whose every test must give back every platform object it made.
+class GivesBackEveryObject : public ::testing::Test {
+ protected:
+  void SetUp() override { liveBefore_ = CFPlatformTestLiveObjectCount(); }
+  void TearDown() override { EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore_); }
+
+ private:
+  CFIndex liveBefore_ = 0;
+};
 
 }  // namespace platformtest

@@ -96,14 +96,7 @@ CFIndex Depth(CFTypeRef list) {
   return depth;
 }
 
-class PlatformPropertyList : public ::testing::Test {
- protected:
-  void SetUp() override { liveBefore_ = CFPlatformTestLiveObjectCount(); }
-  void TearDown() override { EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore_); }
-
- private:
-  CFIndex liveBefore_ = 0;
-};
+class PlatformPropertyList : public GivesBackEveryObject {};
 
 struct RefusedCase {
   const char* name;
