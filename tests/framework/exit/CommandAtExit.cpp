@@ -7,17 +7,21 @@
 // The program checks by itself that each command still runs and its output comes back.
 //
 // The argument picks the case: "thread" (a thread that ran commands before, and one whose first
-// command is the one at its exit), "exit" (the main thread ran commands before exit) or
-// "exit-first" (the command at exit is the process's first).
+// command is the one at its exit), "exit" (the main thread ran commands before exit),
+// "exit-first" (the command at exit is the process's first) or "exit-installed" (as "exit", with
+// services installed in place of the real ones, which run the commands).
 //
 // A plain program rather than a GoogleTest one: what it tests happens after main returns.
 #include <stdio.h>   // dprintf: no stream objects of the C++ library
-#include <string.h>  // strcmp
 #include <unistd.h>  // _exit
 
+#include <memory>
+#include <string>
 #include <thread>
 
+#include "framework/Command.h"
 #include "framework/Shell.h"
+#include "tests/support/FakeServices.h"
 
 namespace {
 
@@ -58,16 +62,21 @@ void RunAtThreadEnd(bool warm) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* which = argc == 2 ? argv[1] : "";
-  if (strcmp(which, "thread") == 0) {
+  const std::string which = argc == 2 ? argv[1] : "";
+  if (which == "thread") {
     std::thread(RunAtThreadEnd, true).join();
     std::thread(RunAtThreadEnd, false).join();
-  } else if (strcmp(which, "exit") == 0 || strcmp(which, "exit-first") == 0) {
-    if (strcmp(which, "exit") == 0) RunCommands("in main");
-    runAtExit.armed = true;
-  } else {
-    dprintf(2, "usage: %s thread|exit|exit-first\n", argv[0]);
+    return 0;
+  }
+  if (which == "exit-installed") {
+    auto services = std::make_shared<fw::testing::FakeServices>();
+    services->shellHook = [](const std::string& line) { return fw::RunCommand(line); };
+    fw::Services::Install(services);
+  } else if (which != "exit" && which != "exit-first") {
+    dprintf(2, "usage: %s thread|exit|exit-first|exit-installed\n", argv[0]);
     return 2;
   }
+  if (which != "exit-first") RunCommands("in main");
+  runAtExit.armed = true;
   return 0;
 }
