@@ -16,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "framework/CommandGroups.h"
@@ -163,19 +165,24 @@ std::shared_ptr<const ShellEnvironmentBlock> BuildShellEnvironment() {
   return block;
 }
 
+// Locks that a command run from a destructor at exit may still take: never destroyed.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
 // The block is a function of the passed-in entries, this process's id and where PWD points: it
 // is made anew only when one of them changed, so a clock running the same command each second
 // pays for two stat()s instead of rebuilding the table. Nothing when the working directory
 // cannot be found: the shell would complain about that, so the line goes to the shell.
 std::shared_ptr<const ShellEnvironmentBlock> ShellEnvironment() {
-  static std::mutex mutex;
-  static std::shared_ptr<const ShellEnvironmentBlock> cached;
+  static constinit std::mutex mutex;
+  // Never destroyed, so that a command run from a static destructor at exit finds it still there;
+  // the static pointer keeps it reachable, which leak checkers accept.
+  static auto* const cached = new std::shared_ptr<const ShellEnvironmentBlock>;
   std::lock_guard lock(mutex);
-  if (cached && cached->pid == getpid() && cached->SameSource() && cached->SamePwd()) {
-    return cached;
+  if (*cached && (*cached)->pid == getpid() && (*cached)->SameSource() && (*cached)->SamePwd()) {
+    return *cached;
   }
-  cached = BuildShellEnvironment();
-  return cached;
+  *cached = BuildShellEnvironment();
+  return *cached;
 }
 
 // --- Starting ----------------------------------------------------------------------------
@@ -213,6 +220,27 @@ class FileActions {
   int output_ = -1;
 };
 
+// What Start needs besides its arguments: each refresh starts the same few words with the same
+// file actions.
+struct StartScratch {
+  FileActions actions;
+  std::vector<char*> argv;
+};
+
+// Set once the thread's kept scratch is destroyed: at the thread's end, or for the main thread
+// at exit before the static destructors run. A command started after that, from a later
+// thread-local destructor or a static one, builds its own scratch on the stack.
+constinit thread_local bool keptScratchGone = false;
+
+struct KeptScratch : StartScratch {
+  ~KeptScratch() { keptScratchGone = true; }
+};
+
+KeptScratch& ThreadScratch() {
+  thread_local KeptScratch scratch;
+  return scratch;
+}
+
 // Starts the program in a process group of its own, with standard output and error on one
 // pipe and nothing to read on standard input.
 Started Start(const char* program, const std::vector<std::string>& args, char* const* envp) {
@@ -222,7 +250,9 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   // A fresh pipe end has no status flags beyond its access mode, which F_SETFL leaves alone.
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
 
-  thread_local FileActions actions;
+  std::optional<StartScratch> own;
+  StartScratch& scratch = keptScratchGone ? own.emplace() : ThreadScratch();
+  FileActions& actions = scratch.actions;
   actions.Output(fds[1]);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -232,7 +262,7 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
 
-  thread_local std::vector<char*> argv;  // kept: each refresh starts the same few words
+  std::vector<char*>& argv = scratch.argv;
   argv.clear();
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -267,13 +297,18 @@ ShellOutput CannotStart(const std::string& program, int error) {
 
 // --- Waiting -----------------------------------------------------------------------------
 
-// Children that outlived even SIGKILL (stuck in the kernel); reaped once they are gone.
-std::mutex strayMutex;
-std::vector<pid_t> strays;
+// Children that outlived even SIGKILL (stuck in the kernel); reaped once they are gone. Never
+// destroyed, as the kept shell environment: a command run at exit still reaps and notes them.
+constinit std::mutex strayMutex;
+
+std::vector<pid_t>& Strays() {
+  static auto* const strays = new std::vector<pid_t>;
+  return *strays;
+}
 
 void ReapStrays() {
   std::lock_guard lock(strayMutex);
-  std::erase_if(strays, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+  std::erase_if(Strays(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 // True once the child has ended, with how it ended in `info`; it is not reaped, so its process
@@ -445,7 +480,7 @@ class Run {
       if (got < 0 && errno != EINTR) return -1;
       if (Clock::now() >= until) {
         std::lock_guard lock(strayMutex);
-        strays.push_back(pid_);
+        Strays().push_back(pid_);
         return 128 + SIGKILL;
       }
       poll(nullptr, 0, 5);

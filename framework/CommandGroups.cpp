@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <type_traits>
 
 #include "framework/Command.h"
 
@@ -25,6 +26,10 @@ constexpr pid_t kFree = 0, kStarting = -1;
 constexpr int kSlots = 16;
 std::atomic<pid_t> groups[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read from a signal handler");
+// Nothing here has a destructor (the slots, the flag below, the once flag of the handler's
+// installation), so a command run from a destructor at exit, and the handler, find it all whole.
+static_assert(std::is_trivially_destructible_v<std::atomic<pid_t>> &&
+              std::is_trivially_destructible_v<std::once_flag>);
 
 // Set by the handler: no command starts any more.
 std::atomic<bool> ending{false};

@@ -154,9 +154,12 @@ class RealServices : public Services {
   uint64_t nextId_ = 1;
 };
 
+// The installed and the real services are never destroyed: a command run through the Shell from
+// a static destructor at exit still reaches them. The static pointers keep them reachable, which
+// leak checkers accept.
 std::shared_ptr<Services>& Installed() {
-  static std::shared_ptr<Services> installed;
-  return installed;
+  static auto* const installed = new std::shared_ptr<Services>;
+  return *installed;
 }
 
 }  // namespace
@@ -167,8 +170,8 @@ namespace {
 
 Services& Services::Current() {
   if (auto& installed = Installed()) return *installed;
-  static RealServices real;
-  return real;
+  static auto* const real = new RealServices;
+  return *real;
 }
 
 void Services::Install(std::shared_ptr<Services> services) { Installed() = std::move(services); }
