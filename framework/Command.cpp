@@ -550,7 +550,8 @@ ShellOutput RunThroughShell(const std::string& commandLine, const CommandLimits&
   detail::CommandGroupRecord record;
   Started started = Start("/bin/sh", {"/bin/sh", "-c", commandLine}, environ);
   record.Started(started.pid);
-  return Collect(started, limits, record, true);
+  // The shell reports on the programs it runs itself; no shell stands above it to report on it.
+  return Collect(started, limits, record, false);
 }
 
 ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limits) {

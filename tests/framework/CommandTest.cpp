@@ -152,6 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TwoLines", "/bin/echo a\n/bin/echo b", false}, LineCase{"Empty", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The shell's word on a signal is about a program it ran; a shell that is ended itself has no
+// shell above it to say so, and its output stays as it printed it.
+TEST(CommandLikeTheShellTest, ShellEndedBySignalGetsNoWordOfItsOwn) {
+  ShellOutput shell = RunThroughShell("/bin/echo before; kill -TERM $$");
+  EXPECT_EQ(shell.output, "before\n");
+  EXPECT_EQ(shell.exitCode, 128 + SIGTERM);
+}
+
 // A program started directly is handed the environment the shell would hand it after every
 // change of the variables or of the working directory, however it was made: the block kept from
 // the previous command must not outlive any of them.
