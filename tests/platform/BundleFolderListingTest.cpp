@@ -55,8 +55,7 @@ class BundleFolderListing : public ::testing::Test {
   // The identifiers of the bundles the platform lists, in its order; "(none)" for a bundle
   // without information, and a single "(no array)" when it gives no array.
   std::vector<std::string> Listed() const {
-    const Owned<CFURLRef> url = Adopt(CFURLCreateWithFileSystemPath(
-        nullptr, MakeString(folder_.string()).get(), kCFURLPOSIXPathStyle, true));
+    const Owned<CFURLRef> url = PosixURL(folder_.string(), true);
     const auto bundles = Adopt(CFBundleCreateBundlesFromDirectory(nullptr, url.get(), nullptr));
     if (!bundles) return {"(no array)"};
     std::vector<std::string> identifiers;

@@ -16,19 +16,7 @@ namespace {
 
 const fs::path kBundles = fs::path(PLATFORM_TEST_FIXTURES) / "Bundles";
 
-Owned<CFURLRef> FileURL(const fs::path& path, bool isDirectory = true) {
-  return Adopt(CFURLCreateWithFileSystemPath(nullptr, MakeString(path.string()).get(),
-                                             kCFURLPOSIXPathStyle, isDirectory));
-}
-
-std::string PathOf(CFURLRef url) {
-  char buffer[4096] = {};
-  if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(buffer),
-                                        sizeof buffer)) {
-    return "";
-  }
-  return buffer;
-}
+Owned<CFURLRef> FileURL(const fs::path& path) { return PosixURL(path.string(), true); }
 
 Owned<CFBundleRef> BundleAt(const fs::path& folder) {
   return Adopt(CFBundleCreate(nullptr, FileURL(folder).get()));
@@ -91,10 +79,10 @@ TEST_F(PlatformBundleFolders, FolderBundleLocations) {
   const fs::path folder = kBundles / "Sample.bundle";
   auto bundle = BundleAt(folder);
   ASSERT_NE(bundle, nullptr);
-  EXPECT_EQ(PathOf(Adopt(CFBundleCopyBundleURL(bundle.get())).get()), folder.string());
-  EXPECT_EQ(PathOf(Adopt(CFBundleCopyExecutableURL(bundle.get())).get()),
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyBundleURL(bundle.get())).get()), folder.string());
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyExecutableURL(bundle.get())).get()),
             (folder / "Contents" / "MacOS" / "sample").string());
-  EXPECT_EQ(PathOf(Adopt(CFBundleCopyResourcesDirectoryURL(bundle.get())).get()),
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyResourcesDirectoryURL(bundle.get())).get()),
             (folder / "Contents" / "Resources").string());
   // The fixture has no Contents/Frameworks.
   EXPECT_EQ(CFBundleCopyPrivateFrameworksURL(bundle.get()), nullptr);
@@ -168,9 +156,9 @@ TEST_F(PlatformBundleFolders, MainBundleLocations) {
   CFBundleRef main = CFBundleGetMainBundle();
   const fs::path executable = fs::read_symlink("/proc/self/exe");
   const fs::path root = executable.parent_path().parent_path();
-  EXPECT_EQ(PathOf(Adopt(CFBundleCopyExecutableURL(main)).get()), executable.string());
-  EXPECT_EQ(PathOf(Adopt(CFBundleCopyBundleURL(main)).get()), root.string());
-  EXPECT_EQ(PathOf(Adopt(CFBundleCopyResourcesDirectoryURL(main)).get()),
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyExecutableURL(main)).get()), executable.string());
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyBundleURL(main)).get()), root.string());
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyResourcesDirectoryURL(main)).get()),
             (root / "share" / "platform_tests").string());
   CFDictionaryRef info = CFBundleGetInfoDictionary(main);
   ASSERT_NE(info, nullptr);

@@ -22,20 +22,7 @@ extern char** environ;
 
 namespace {
 
-Owned<CFURLRef> FolderURL(const fs::path& path) {
-  return Adopt(CFURLCreateWithFileSystemPath(nullptr, MakeString(path.string()).get(),
-                                             kCFURLPOSIXPathStyle, true));
-}
-
-// The path's bytes as the file system takes them; "" when the URL gives none.
-std::string BytesOf(CFURLRef url) {
-  char buffer[4096] = {};
-  if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(buffer),
-                                        sizeof buffer)) {
-    return "";
-  }
-  return buffer;
-}
+Owned<CFURLRef> FolderURL(const fs::path& path) { return PosixURL(path.string(), true); }
 
 // A folder of its own under the system's temporary folder, removed with the object.
 class Scratch {
@@ -110,12 +97,12 @@ TEST_P(PlatformBundleFolderNames, LocationsGiveTheFoldersOwnBytes) {
   EXPECT_EQ(Utf8Of(CFBundleGetIdentifier(bundle)), "org.talvenor.named");
   auto url = Adopt(CFBundleCopyBundleURL(bundle));
   ASSERT_NE(url, nullptr);
-  EXPECT_EQ(BytesOf(url.get()), folder.native());
-  EXPECT_EQ(BytesOf(Adopt(CFBundleCopyExecutableURL(bundle)).get()),
+  EXPECT_EQ(FileSystemPathOf(url.get()), folder.native());
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyExecutableURL(bundle)).get()),
             (folder / "Contents" / "MacOS" / "run").native());
-  EXPECT_EQ(BytesOf(Adopt(CFBundleCopyResourcesDirectoryURL(bundle)).get()),
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyResourcesDirectoryURL(bundle)).get()),
             (folder / "Contents" / "Resources").native());
-  EXPECT_EQ(BytesOf(Adopt(CFBundleCopyPrivateFrameworksURL(bundle)).get()),
+  EXPECT_EQ(FileSystemPathOf(Adopt(CFBundleCopyPrivateFrameworksURL(bundle)).get()),
             (folder / "Contents" / "Frameworks").native());
   // The bundle's own URL leads back to it.
   auto again = Adopt(CFBundleCreate(nullptr, url.get()));

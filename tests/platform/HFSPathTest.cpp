@@ -19,15 +19,6 @@ Owned<CFURLRef> HFSURL(const std::string& path, bool isDirectory) {
                                              isDirectory));
 }
 
-std::string FileSystemPath(CFURLRef url) {
-  char buffer[4096] = {};
-  if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(buffer),
-                                        sizeof buffer)) {
-    return "";
-  }
-  return buffer;
-}
-
 struct HFSCase {
   const char* name;
   const char* hfs;
@@ -75,11 +66,11 @@ TEST(PlatformHFSPathsOnDisk, ClimbFromASymbolicLinkStaysBesideIt) {
   std::string hfs = "Disk";
   for (const fs::path& part : fs::relative(scratch / "here", "/")) hfs += ":" + part.string();
   Owned<CFURLRef> url = HFSURL(hfs + ":link::c", true);
-  EXPECT_EQ(FileSystemPath(url.get()), (scratch / "here" / "c").string());
-  EXPECT_TRUE(fs::is_directory(FileSystemPath(url.get())));
+  EXPECT_EQ(FileSystemPathOf(url.get()), (scratch / "here" / "c").string());
+  EXPECT_TRUE(fs::is_directory(FileSystemPathOf(url.get())));
   // A missing folder on the way does not matter either.
   url = HFSURL(hfs + ":missing::c", true);
-  EXPECT_EQ(FileSystemPath(url.get()), (scratch / "here" / "c").string());
+  EXPECT_EQ(FileSystemPathOf(url.get()), (scratch / "here" / "c").string());
   fs::remove_all(scratch);
 }
 

@@ -48,6 +48,22 @@ inline Owned<CFMutableStringRef> MakeMutableString(const std::string& utf8, CFIn
   return string;
 }
 
+// A file URL for a POSIX path.
+inline Owned<CFURLRef> PosixURL(const std::string& path, bool isDirectory) {
+  return Adopt(CFURLCreateWithFileSystemPath(nullptr, MakeString(path).get(), kCFURLPOSIXPathStyle,
+                                             isDirectory));
+}
+
+// The URL's path as the file system takes it, byte for byte; "" when the URL gives none.
+inline std::string FileSystemPathOf(CFURLRef url) {
+  char buffer[4096] = {};
+  if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(buffer),
+                                        sizeof buffer)) {
+    return "";
+  }
+  return buffer;
+}
+
 // A fixture whose every test must give back every platform object it made.
 class GivesBackEveryObject : public ::testing::Test {
  protected:
