@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,66 +25,23 @@ bool BothContainers(const ComparisonQuestion& question) {
          (type == kArrayTypeID || type == kDictionaryTypeID);
 }
 
-// Where each pair of a deep comparison was opened, in one table of open addressing (no
-// allocation per entry). A closed comparison's entry stays behind: a pair is open only while the
-// frame at its recorded place still holds it, and opening it again records the new place.
-class OpenedPlaces {
- public:
-  void Record(const Object* left, const Object* right, size_t place) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    Slot& slot = SlotOf(left, right);
-    if (slot.left == nullptr) ++used_;
-    slot = Slot{left, right, place};
-  }
+// A pair of containers under comparison, left and right.
+using OpenPair = std::pair<const Object*, const Object*>;
 
-  // The place recorded for the pair, or none.
-  std::optional<size_t> PlaceOf(const Object* left, const Object* right) const {
-    if (slots_.empty()) return std::nullopt;
-    const Slot& slot = const_cast<OpenedPlaces*>(this)->SlotOf(left, right);
-    if (slot.left == nullptr) return std::nullopt;
-    return slot.place;
-  }
-
- private:
-  struct Slot {
-    const Object* left = nullptr;  // nullptr: empty
-    const Object* right = nullptr;
-    size_t place = 0;
-  };
-
-  // Mixes both addresses through every bit: objects made one after another lie at regular
-  // steps, which a plain combination would map onto few slots.
-  static uint64_t Hash(const Object* left, const Object* right) {
-    uint64_t hash = reinterpret_cast<uintptr_t>(left) * 0x9E3779B97F4A7C15ULL +
-                    reinterpret_cast<uintptr_t>(right);
+// Mixes both addresses through every bit: objects made one after another lie at regular steps,
+// which a plain combination would map onto few buckets.
+struct OpenPairHash {
+  size_t operator()(const OpenPair& pair) const {
+    uint64_t hash = reinterpret_cast<uintptr_t>(pair.first) * 0x9E3779B97F4A7C15ULL +
+                    reinterpret_cast<uintptr_t>(pair.second);
     hash = (hash ^ (hash >> 31)) * 0xBF58476D1CE4E5B9ULL;
-    return hash ^ (hash >> 29);
+    return static_cast<size_t>(hash ^ (hash >> 29));
   }
-
-  // The pair's slot, or the empty one where it would go.
-  Slot& SlotOf(const Object* left, const Object* right) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(left, right) & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.left == nullptr || (slot.left == left && slot.right == right)) return slot;
-    }
-  }
-
-  void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    for (const Slot& slot : old) {
-      if (slot.left != nullptr) SlotOf(slot.left, slot.right) = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
 };
 
 // The comparisons under way, the first one outermost. The first is kept apart so that comparing
 // containers without nested ones allocates nothing. Whether a pair is under way is seen by a
-// look along the first few, and through the table of places past them: a short nest stays cheap,
+// look along the first few, and through a set of the pairs past them: a short nest stays cheap,
 // a deep one takes no quadratic time.
 class OpenComparisons {
  public:
@@ -97,19 +55,21 @@ class OpenComparisons {
     for (size_t i = 0; i < looked; ++i) {
       if (deeper_[i].left == a && deeper_[i].right == b) return true;
     }
-    const std::optional<size_t> place = farther_.PlaceOf(a, b);
-    return place && *place < deeper_.size() && deeper_[*place].left == a &&
-           deeper_[*place].right == b;
+    return farther_.count(OpenPair{a, b}) != 0;
   }
 
+  // A pair is opened only while it is not open, so each open pair is held once.
   void Open(const Object* a, const Object* b) {
-    if (deeper_.size() >= kLookedAlong) farther_.Record(a, b, deeper_.size());
+    if (deeper_.size() >= kLookedAlong) farther_.insert(OpenPair{a, b});
     deeper_.push_back(ComparisonFrame{a, b});
   }
 
   // Closes the innermost; false when that was the first.
   bool Close() {
     if (deeper_.empty()) return false;
+    if (deeper_.size() > kLookedAlong) {
+      farther_.erase(OpenPair{deeper_.back().left, deeper_.back().right});
+    }
     deeper_.pop_back();
     return true;
   }
@@ -119,7 +79,7 @@ class OpenComparisons {
 
   ComparisonFrame first_;
   std::vector<ComparisonFrame> deeper_;
-  OpenedPlaces farther_;
+  std::unordered_set<OpenPair, OpenPairHash> farther_;  // the pairs of deeper_ past the first few
 };
 
 }  // namespace

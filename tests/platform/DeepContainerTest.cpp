@@ -234,4 +234,20 @@ TEST_F(Rings, ARingAgainstWhatHoldsItIsComparedToTheEnd) {
   EXPECT_TRUE(CFEqual(x.front().get(), holdsThat.get()));
 }
 
+// A pair whose comparison has ended is compared anew when met again, however deep it lies: a
+// comparison that still took it for open would answer "not equal" for two equal arrays.
+TEST_F(DeepContainers, APairMetAgainAfterItsComparisonEndedIsComparedAnew) {
+  for (int depth : {0, 15, 16, 17, 100}) {
+    auto shared = [](CFTypeRef inner) {
+      const void* twice[] = {inner, inner};
+      return Adopt<CFTypeRef>(CFArrayCreate(nullptr, twice, 2, &kCFTypeArrayCallBacks));
+    };
+    Owned<CFTypeRef> a =
+        Nest(Nesting::kArray, depth, shared(Nest(Nesting::kArray, 3, Text("leaf")).get()));
+    Owned<CFTypeRef> b =
+        Nest(Nesting::kArray, depth, shared(Nest(Nesting::kArray, 3, Text("leaf")).get()));
+    EXPECT_TRUE(CFEqual(a.get(), b.get())) << "at depth " << depth;
+  }
+}
+
 }  // namespace
