@@ -17,6 +17,10 @@ inline constexpr int kMaxPropertyListDepth = 256;
 // A binary property list may name one object many times; refused when the tree it stands for
 // would have more nodes than this.
 inline constexpr uint64_t kMaxPropertyListNodes = 1000000;
+// A dictionary with more keys is refused, in either format. The library's XML reader looks each
+// key up among the keys before it (its time grows with the square of their number: seconds for
+// the 185,000 that fit in the size limit); this many take it a fraction of a second.
+inline constexpr uint64_t kMaxPropertyListKeys = 65536;
 
 // The property list in `bytes` as platform objects: dictionaries, arrays, strings and the value
 // types. Create rule. NULL when the bytes are not an XML or binary property list, are malformed,
