@@ -222,8 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LargeCase{"BinaryArray", BinaryArray, kMostSharedElements, true},
                       LargeCase{"BinaryArrayPastNodes", BinaryArray, kMostSharedElements + 1,
                                 false},
-                      // XML has no shared objects: its size bounds it.
-                      LargeCase{"XmlArray", XmlArray, 500000, true},
+                      // XML has no shared objects: only its size bounds it. The library's XML
+                      // reader grows an array a few elements at a time, which copies it each time
+                      // where the allocator cannot grow it in place (the sanitizers'): kept short.
+                      LargeCase{"XmlArray", XmlArray, 100000, true},
                       LargeCase{"BinaryDictionary", BinaryDictionary, kMostKeys, true},
                       LargeCase{"BinaryDictionaryPastKeys", BinaryDictionary, kMostKeys + 1, false},
                       LargeCase{"XmlDictionary", XmlDictionary, kMostKeys, true},
