@@ -38,6 +38,9 @@ CF_EXPORT CFIndex CFPlatformTestLookupCount(const char* name);
 CF_EXPORT void CFPlatformTestResetLookupCounts(void);
 /* How many names that this library does not export have a lookup count of their own. */
 CF_EXPORT CFIndex CFPlatformTestMissedNamesCounted(void);
+/* How many threads hold lookup counts of their own: a thread does from its first lookup until it
+ * ends. */
+CF_EXPORT CFIndex CFPlatformTestThreadsCountingLookups(void);
 
 /* Turning quarantine on starts a fresh double-release count; turning it off frees the memory of
  * the quarantined objects. */

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/CFPlatformTesting.h"
@@ -129,8 +130,8 @@ class BinaryTable {
 };
 
 // Walks the object graph from the root with an explicit stack: refuses cycles, nesting deeper
-// than the limit, keys that are not strings, strings holding a NUL, and graphs whose shared objects
-// would expand into more nodes than the limit.
+// than the limit, dictionaries with more keys than the limit, keys that are not strings, strings
+// holding a NUL, and graphs whose shared objects would expand into more nodes than the limit.
 bool BinaryWithinLimits(const uint8_t* bytes, size_t size) {
   BinaryTable table(bytes, size);
   if (!table.Read()) return false;
@@ -151,6 +152,7 @@ bool BinaryWithinLimits(const uint8_t* bytes, size_t size) {
     uint64_t keyCount = 0;
     if (table.IsUnreadableString(object)) return false;
     if (!table.Children(object, frame.children, keyCount)) return false;
+    if (keyCount > kMaxPropertyListKeys) return false;
     for (uint64_t i = 0; i < keyCount; ++i) {
       if (!table.IsString(frame.children[i])) return false;
     }
@@ -189,8 +191,17 @@ bool BinaryWithinLimits(const uint8_t* bytes, size_t size) {
   return true;
 }
 
-// The element depth of an XML document, counted in one pass. Comments, processing instructions,
-// declarations and CDATA sections are skipped; quoted attribute values may hold '>'.
+// The name of the tag that starts at `at` (just past its '<') and ends before `close`.
+std::string_view TagName(const char* at, const char* close) {
+  const char* end = at;
+  while (end < close && *end != '/' && *end != ' ' && *end != '\t' && *end != '\r' && *end != '\n')
+    ++end;
+  return std::string_view(at, static_cast<size_t>(end - at));
+}
+
+// The element depth of an XML document, and the keys of each dictionary, counted in one pass.
+// Comments, processing instructions, declarations and CDATA sections are skipped; quoted
+// attribute values may hold '>'.
 bool XmlWithinLimits(const char* text, size_t size) {
   // XML has no NUL character; the library would cut a key at one.
   if (std::memchr(text, '\0', size) != nullptr) return false;
@@ -207,6 +218,9 @@ bool XmlWithinLimits(const char* text, size_t size) {
     return static_cast<size_t>(end - at) >= length && std::memcmp(at, prefix, length) == 0;
   };
   int depth = 0;
+  // For each open element by its depth: the keys counted in it when it is a <dict>, -1 otherwise.
+  // Depth 0 stands for the document itself.
+  std::vector<int64_t> keys(kMaxPropertyListDepth + 1, -1);
   const char* at = text;
   while ((at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at))))) {
     if (startsWith(at, "<!--")) {
@@ -232,7 +246,14 @@ bool XmlWithinLimits(const char* text, size_t size) {
         }
       }
       if (close >= end) return false;
-      if (close[-1] != '/' && ++depth > kMaxPropertyListDepth) return false;
+      const std::string_view name = TagName(at + 1, close);
+      if (depth >= 0 && keys[depth] >= 0 && name == "key" &&
+          ++keys[depth] > static_cast<int64_t>(kMaxPropertyListKeys))
+        return false;
+      if (close[-1] != '/') {
+        if (++depth > kMaxPropertyListDepth) return false;
+        if (depth >= 0) keys[depth] = name == "dict" ? 0 : -1;
+      }
       at = close + 1;
     }
     if (at == nullptr) return false;
@@ -262,12 +283,20 @@ CFStringRef ConvertString(const char* utf8, uint64_t length) {
                                  static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
 }
 
+// Walked with the library's iterator, which steps to the next sibling: fetching the elements by
+// index would walk the list from the start for each of them.
 CFTypeRef ConvertArray(plist_t node, int depth) {
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(node, &iter);
+  if (iter == nullptr) return nullptr;
+  const std::unique_ptr<void, CFree> iterMemory(iter);
   std::vector<Owned> held;
   std::vector<const void*> values;
-  const uint32_t count = plist_array_get_size(node);
-  for (uint32_t i = 0; i < count; ++i) {
-    Owned value = Owned::Adopt(Convert(plist_array_get_item(node, i), depth + 1));
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(node, iter, &item);
+    if (item == nullptr) break;
+    Owned value = Owned::Adopt(Convert(item, depth + 1));
     if (!value) continue;
     values.push_back(value.Get());
     held.push_back(std::move(value));
@@ -276,13 +305,15 @@ CFTypeRef ConvertArray(plist_t node, int depth) {
                        &kCFTypeArrayCallBacks);
 }
 
-// A key given twice keeps its first stored key and its last value; nothing is lost or leaked.
+// A key given twice keeps its first stored key and its last value; nothing is lost or leaked. The
+// iterator steps from one pair to the next, as the array's does.
 CFTypeRef ConvertDictionary(plist_t node, int depth) {
   std::vector<Owned> held;
   std::vector<const void*> keys;
   std::vector<const void*> values;
   plist_dict_iter iter = nullptr;
   plist_dict_new_iter(node, &iter);
+  if (iter == nullptr) return nullptr;
   const std::unique_ptr<void, CFree> iterMemory(iter);
   for (;;) {
     char* rawKey = nullptr;

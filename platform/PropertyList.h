@@ -17,6 +17,13 @@ inline constexpr int kMaxPropertyListDepth = 256;
 // A binary property list may name one object many times; refused when the tree it stands for
 // would have more nodes than this.
 inline constexpr uint64_t kMaxPropertyListNodes = 1000000;
+// A dictionary with more keys is refused, in either format. The library's XML reader looks each
+// key up among the keys before it (its time grows with the square of their number: seconds for
+// the 185,000 that fit in the size limit); this many take it a fraction of a second. Arrays need
+// no such bound with the C library's allocator: the reader grows its table of an array's elements
+// a few at a time, which an allocator that cannot grow a block in place (the sanitizers') copies
+// each time, taking seconds over the 600,000 elements that fit in the size limit.
+inline constexpr uint64_t kMaxPropertyListKeys = 65536;
 
 // The property list in `bytes` as platform objects: dictionaries, arrays, strings and the value
 // types. Create rule. NULL when the bytes are not an XML or binary property list, are malformed,

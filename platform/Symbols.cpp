@@ -1,5 +1,7 @@
 #include "platform/Symbols.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -193,19 +195,37 @@ class MissedLookups {
 // the arrays of the living threads and what the threads that ended left behind. A reset keeps
 // the sums as of then as a baseline instead of writing into the threads' arrays, which could
 // lose a count made at that moment.
+//
+// A thread's array is held by a thread key, whose destructor gives it back. Not by a thread-local
+// object: a thread runs its thread-local destructors before its key destructors, and a
+// thread-local object first made in a key destructor (a thread whose first lookup comes from one)
+// is never destroyed, so its array would stay with the living ones for good. A key set during the
+// key destructors has its destructor called in a further round; only a thread whose first lookup
+// comes in the last round the system allows, after its key destructors set their keys again that
+// often, keeps its array. The main thread keeps its array to the process's end: exit runs no key
+// destructors, and the static destructors still count in it.
 using ThreadCounts = std::atomic<CFIndex>;  // an array of them, one for each entry
+
+void GiveBackThreadCounts(void* mine);
 
 class LookupCounts {
  public:
   explicit LookupCounts(size_t size)
       : size_(size),
         ended_(std::make_unique<std::atomic<CFIndex>[]>(size)),
-        baseline_(std::make_unique<CFIndex[]>(size)) {}
+        baseline_(std::make_unique<CFIndex[]>(size)),
+        keyMade_(pthread_key_create(&key_, GiveBackThreadCounts) == 0) {}
 
-  // Registers the calling thread's array; null once the thread is ending.
+  // Registers the calling thread's array, given back when the thread ends; null when there is no
+  // key to hold it (every lookup of the thread is then counted with the ended threads').
   ThreadCounts* Join() {
+    if (!keyMade_) return nullptr;
     std::lock_guard lock(mutex_);
     auto* mine = new ThreadCounts[size_]();
+    if (pthread_setspecific(key_, mine) != 0) {
+      delete[] mine;
+      return nullptr;
+    }
     living_.push_back(mine);
     return mine;
   }
@@ -219,8 +239,8 @@ class LookupCounts {
     delete[] mine;
   }
 
-  // For lookups made after the thread's array was given up: its last thread-local destructors
-  // and the static destructors at exit.
+  // For lookups made after the thread's array was given back (by its later key destructors), or
+  // by a thread that could not get one.
   void CountEnded(uint32_t index) { ended_[index].fetch_add(1, std::memory_order_relaxed); }
 
   CFIndex Count(uint32_t index) {
@@ -231,6 +251,11 @@ class LookupCounts {
   void Reset() {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < size_; ++i) baseline_[i] = Sum(static_cast<uint32_t>(i));
+  }
+
+  size_t Threads() {
+    std::lock_guard lock(mutex_);
+    return living_.size();
   }
 
  private:
@@ -245,6 +270,8 @@ class LookupCounts {
   std::vector<ThreadCounts*> living_;
   std::unique_ptr<std::atomic<CFIndex>[]> ended_;
   std::unique_ptr<CFIndex[]> baseline_;
+  pthread_key_t key_{};
+  bool keyMade_;
 };
 
 // Held inline, so that a lookup reaches the slots in as few steps as it can.
@@ -314,29 +341,27 @@ void SetHidden(const char* name, unsigned char way, bool hidden) {
 
 // The calling thread's counts; initial-exec, so that reaching them takes no call.
 [[gnu::tls_model("initial-exec")]] constinit thread_local ThreadCounts* threadCounts = nullptr;
+// Set once the thread's counts were given back, or when it could not get any. Neither has a
+// destructor: both can be read until the thread's very end.
 [[gnu::tls_model("initial-exec")]] constinit thread_local bool threadCountsGone = false;
 
-// Gives the thread's counts back when the thread ends.
-struct ThreadCountsOwner {
-  ~ThreadCountsOwner() {
-    if (threadCounts == nullptr) return;
-    Own().counts.Leave(threadCounts);
-    threadCounts = nullptr;
-    threadCountsGone = true;
-  }
-  void Arm() {}
-};
+// The key's destructor, at the thread's end.
+void GiveBackThreadCounts(void* mine) {
+  BuiltOwn().counts.Leave(static_cast<ThreadCounts*>(mine));
+  threadCounts = nullptr;
+  threadCountsGone = true;
+}
 
 [[gnu::noinline]] void CountFirstOrLast(uint32_t index) {
   LookupCounts& counts = Own().counts;
-  if (threadCountsGone) {
+  ThreadCounts* mine = threadCountsGone ? nullptr : counts.Join();
+  if (mine == nullptr) {
+    threadCountsGone = true;
     counts.CountEnded(index);
     return;
   }
-  static thread_local ThreadCountsOwner owner;
-  owner.Arm();
-  threadCounts = counts.Join();
-  std::atomic<CFIndex>& count = threadCounts[index];
+  threadCounts = mine;
+  std::atomic<CFIndex>& count = mine[index];
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
@@ -449,6 +474,10 @@ void CFPlatformTestResetLookupCounts(void) {
 
 CFIndex CFPlatformTestMissedNamesCounted(void) {
   return static_cast<CFIndex>(cfp::Own().missed.NamesCounted());
+}
+
+CFIndex CFPlatformTestThreadsCountingLookups(void) {
+  return static_cast<CFIndex>(cfp::Own().counts.Threads());
 }
 
 }  // extern "C"

@@ -142,6 +142,96 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TooLarge", std::string(4 * 1024 * 1024, ' ') + Xml("<string>x</string>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------------------------
+// Containers as large as the limits allow, and one element or key past them.
+
+constexpr uint64_t kMostKeys = 65536;             // in one dictionary
+constexpr uint64_t kMostSharedElements = 999999;  // with their array, a million nodes
+
+std::string KeyName(uint64_t i) { return "k" + std::to_string(i); }
+
+// An array of `count` references to one shared true: a million nodes from 4 MB.
+std::string BinaryArray(uint64_t count) {
+  return BinaryPlist({ArrayOf(std::vector<uint64_t>(count, 1)), "\x09"});
+}
+
+std::string XmlArray(uint64_t count) {
+  std::string body = "<array>";
+  for (uint64_t i = 0; i < count; ++i) body += "<true/>";
+  return Xml(body + "</array>");
+}
+
+// A dictionary of `count` distinct keys, each with the one shared true.
+std::string BinaryDictionary(uint64_t count) {
+  std::vector<std::string> objects{""};
+  std::vector<uint64_t> keys;
+  for (uint64_t i = 0; i < count; ++i) {
+    objects.push_back(Ascii(KeyName(i)));
+    keys.push_back(i + 1);
+  }
+  objects.push_back("\x09");
+  objects[0] = DictionaryOf(keys, std::vector<uint64_t>(count, count + 1));
+  return BinaryPlist(objects);
+}
+
+std::string XmlDictionary(uint64_t count) {
+  std::string body = "<dict>";
+  for (uint64_t i = 0; i < count; ++i) body += "<key>" + KeyName(i) + "</key><true/>";
+  return Xml(body + "</dict>");
+}
+
+struct LargeCase {
+  const char* name;
+  std::string (*bytes)(uint64_t count);  // made when the case runs, not when the program starts
+  uint64_t count;
+  bool read;
+  friend void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PlatformPropertyListLarge : public PlatformPropertyList,
+                                  public ::testing::WithParamInterface<LargeCase> {};
+
+// Read whole in time that grows with the size: a reader that fetched each element by its index,
+// or looked each key up among those before it, would take hours over a million elements, or
+// seconds over the keys, and CTest stops it. One past a limit is refused whole.
+TEST_P(PlatformPropertyListLarge, IsReadWholeUpToTheLimitsAndRefusedPast) {
+  const LargeCase& c = GetParam();
+  const auto count = static_cast<CFIndex>(c.count);
+  auto list = Read(c.bytes(c.count));
+  if (!c.read) {
+    EXPECT_EQ(list, nullptr);
+    return;
+  }
+  ASSERT_NE(list, nullptr);
+  if (CFGetTypeID(list.get()) == CFArrayGetTypeID()) {
+    auto array = static_cast<CFArrayRef>(list.get());
+    ASSERT_EQ(CFArrayGetCount(array), count);
+    EXPECT_EQ(CFArrayGetValueAtIndex(array, 0), kCFBooleanTrue);
+    EXPECT_EQ(CFArrayGetValueAtIndex(array, count - 1), kCFBooleanTrue);
+  } else {
+    ASSERT_EQ(CFGetTypeID(list.get()), CFDictionaryGetTypeID());
+    auto dictionary = static_cast<CFDictionaryRef>(list.get());
+    ASSERT_EQ(CFDictionaryGetCount(dictionary), count);
+    EXPECT_EQ(CFDictionaryGetValue(dictionary, MakeString(KeyName(c.count - 1)).get()),
+              kCFBooleanTrue);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheLimits, PlatformPropertyListLarge,
+    ::testing::Values(LargeCase{"BinaryArray", BinaryArray, kMostSharedElements, true},
+                      LargeCase{"BinaryArrayPastNodes", BinaryArray, kMostSharedElements + 1,
+                                false},
+                      // XML has no shared objects: only its size bounds it. The library's XML
+                      // reader grows an array a few elements at a time, which copies it each time
+                      // where the allocator cannot grow it in place (the sanitizers'): kept short.
+                      LargeCase{"XmlArray", XmlArray, 100000, true},
+                      LargeCase{"BinaryDictionary", BinaryDictionary, kMostKeys, true},
+                      LargeCase{"BinaryDictionaryPastKeys", BinaryDictionary, kMostKeys + 1, false},
+                      LargeCase{"XmlDictionary", XmlDictionary, kMostKeys, true},
+                      LargeCase{"XmlDictionaryPastKeys", XmlDictionary, kMostKeys + 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlatformPropertyList, NestingWithinTheLimitIsRead) {
   EXPECT_EQ(Depth(Read(NestedBinaryArrays(200)).get()), 200);
   // The XML's own <plist> element counts as one level.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <barrier>
 #include <cstdint>
@@ -126,20 +127,27 @@ TEST(SymbolLookupCounts, IncludeThreadsStillRunning) {
   CFPlatformTestResetLookupCounts();
 }
 
-// A lookup from a thread's last destructors, after the thread has handed in its counts, still
-// counts.
+// Lookups from a thread's last destructors still count: from a thread-local destructor, and from
+// a key destructor that runs after the platform's own has handed the thread's counts in.
 TEST(SymbolLookupCounts, LookupsAsAThreadEnds) {
   struct LooksUpWhenDestroyed {
     ~LooksUpWhenDestroyed() { CFPlatformResolveFunction("CFHash"); }
   };
+  // The platform makes its key at the first lookup: this key comes after it, and so does its
+  // destructor.
+  CFPlatformResolveFunction("CFHash");
+  pthread_key_t key;
+  ASSERT_EQ(pthread_key_create(&key, [](void*) { CFPlatformResolveFunction("CFHash"); }), 0);
   CFPlatformTestResetLookupCounts();
-  std::thread([] {
-    // Made before the thread's first lookup, so destroyed after the thread's counts are in.
+  std::thread([key] {
     static thread_local LooksUpWhenDestroyed last;
     (void)&last;
+    static int set;
+    pthread_setspecific(key, &set);
     for (int i = 0; i < 5; ++i) CFPlatformResolveFunction("CFHash");
   }).join();
-  EXPECT_EQ(CFPlatformTestLookupCount("CFHash"), 6);
+  EXPECT_EQ(CFPlatformTestLookupCount("CFHash"), 7);
+  pthread_key_delete(key);
   CFPlatformTestResetLookupCounts();
 }
 
