@@ -10,9 +10,11 @@
 namespace fw {
 namespace {
 
+// Never destroyed: GetAppObject from a static destructor at exit still finds it. The static
+// pointer keeps it reachable, which leak checkers accept.
 std::shared_ptr<Application>& AppObject() {
-  static std::shared_ptr<Application> app;
-  return app;
+  static auto* const app = new std::shared_ptr<Application>;
+  return *app;
 }
 
 // Autoenabled items start out enabled whenever a menu is about to be used; the application's

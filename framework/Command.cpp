@@ -311,15 +311,7 @@ void ReapStrays() {
   std::erase_if(Strays(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-// True once the child has ended, with how it ended in `info`; it is not reaped, so its process
-// group id stays reserved.
-bool HasEnded(pid_t pid, siginfo_t& info) {
-  info = siginfo_t{};
-  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    return errno != EINTR;
-  }
-  return info.si_pid != 0;
-}
+using detail::HasEnded;
 
 // What the shell writes to standard error when the program it waited for was ended by a signal:
 // the signal's description in the C locale, whatever locale this process is in, " (core
@@ -390,8 +382,7 @@ class Run {
     }
     if (!(closed_ && ended_)) EndGroup(result.output);
     if (!closed_) Drain(result.output);
-    record_.Forget();
-    result.exitCode = Reap();
+    result.exitCode = record_.Forget() ? Reap() : UnreapedExitCode();
     return result;
   }
 
@@ -488,6 +479,13 @@ class Run {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // The exit status as far as it is known without reaping: the process is being ended, and the
+  // leader's id must stay reserved until it goes. A leader not seen to end has been sent SIGKILL.
+  int UnreapedExitCode() {
+    if (!ended_ && !HasEnded(pid_, endInfo_)) return 128 + SIGKILL;
+    return endInfo_.si_code == CLD_EXITED ? endInfo_.si_status : 128 + endInfo_.si_status;
+  }
+
   const pid_t pid_;
   const int output_;
   const CommandLimits limits_;
@@ -548,6 +546,7 @@ std::optional<std::vector<std::string>> SimpleCommandWords(const std::string& co
 ShellOutput RunThroughShell(const std::string& commandLine, const CommandLimits& limits) {
   ReapStrays();
   detail::CommandGroupRecord record;
+  if (record.Refused()) return ShellOutput{"", -1};  // the process is being ended
   Started started = Start("/bin/sh", {"/bin/sh", "-c", commandLine}, environ);
   record.Started(started.pid);
   // The shell reports on the programs it runs itself; no shell stands above it to report on it.
@@ -562,6 +561,7 @@ ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limi
   if (!words || !environment) return RunThroughShell(commandLine, limits);
 
   detail::CommandGroupRecord record;
+  if (record.Refused()) return ShellOutput{"", -1};  // the process is being ended
   Started started = Start(words->front().c_str(), *words, environment->envp.data());
   record.Started(started.pid);
   if (started.ok()) return Collect(started, limits, record, true);

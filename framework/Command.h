@@ -40,7 +40,8 @@ std::optional<std::vector<std::string>> SimpleCommandWords(const std::string& co
 // started, and with the shell's word on a program that a signal ended ("Segmentation fault" and
 // the like); any other line goes to `/bin/sh -c`. A command that runs over its limit is ended
 // with everything it started, and the output it printed so far is kept. While it runs, a
-// SIGTERM, SIGHUP or SIGINT that ends this process ends the command's process group first.
+// SIGTERM, SIGHUP or SIGINT that ends this process ends the command's process group first; once
+// the process is being ended so, a command is no longer started (exit code -1, no output).
 ShellOutput RunCommand(const std::string& commandLine, const CommandLimits& limits = {});
 
 // Runs the line through `/bin/sh -c`, whatever it holds.

@@ -1,5 +1,6 @@
 #include "framework/CommandGroups.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -7,12 +8,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <type_traits>
 
 #include "framework/Command.h"
 
 namespace fw::detail {
+
+void (*commandGroupTestHook)(CommandGroupMoment) = nullptr;
+
 namespace {
 
 // How a session or a user ends the clock: a logout (SIGTERM, or SIGHUP when the terminal it was
@@ -25,31 +30,53 @@ constexpr pid_t kFree = 0, kStarting = -1;
 // every slot taken runs unnoted.
 constexpr int kSlots = 16;
 std::atomic<pid_t> groups[kSlots];
-static_assert(std::atomic<pid_t>::is_always_lock_free, "read from a signal handler");
-// Nothing here has a destructor (the slots, the flag below, the once flag of the handler's
+
+// Set by the handler when it begins: no command starts, and no noted leader is reaped, any more.
+std::atomic<bool> ending{false};
+
+// How a command's thread and the handler keep clear of each other. Every access to the slots and
+// to `ending` is sequentially consistent, so of two threads that each store to one of them and
+// then load the other, at least one sees the other's store.
+// - The thread takes its slot before it looks at `ending`; the handler sets `ending` before it
+//   reads the slots. Either the thread sees `ending` and starts nothing, or the handler sees the
+//   slot and waits for the group to be noted in it.
+// - The thread frees its slot before it looks at `ending` again, and reaps the leader only when
+//   the handler has not begun. A group id the handler has read from a slot therefore stays
+//   reserved, never reaped and handed to another process, while the handler may signal it.
+
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "read and written by a signal handler");
+// Nothing here has a destructor (the slots, the flag, the once flag of the handler's
 // installation), so a command run from a destructor at exit, and the handler, find it all whole.
 static_assert(std::is_trivially_destructible_v<std::atomic<pid_t>> &&
+              std::is_trivially_destructible_v<std::atomic<bool>> &&
               std::is_trivially_destructible_v<std::once_flag>);
-
-// Set by the handler: no command starts any more.
-std::atomic<bool> ending{false};
 
 // How long the handler gives a command being started to reach its slot, and a group to end on
 // SIGTERM before SIGKILL: as for a command over its time.
 constexpr long kStartingMs = 250;
 constexpr long kGraceMs = std::chrono::milliseconds(CommandLimits{}.grace).count();
 
-// Everything below up to the handler runs inside it: system calls and atomics only.
-
-void NapOneMillisecond() {
-  timespec pause{0, 1000000};
-  nanosleep(&pause, nullptr);
+void AtMoment(CommandGroupMoment moment) {
+  if (commandGroupTestHook) commandGroupTestHook(moment);
 }
 
-// Checks `done` each millisecond, for at most `ms`.
+// Everything below up to the handler runs inside it: calls from POSIX's list of
+// async-signal-safe functions (and HasEnded, which says why it is safe too), and lock-free
+// atomics.
+
+int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// Checks `done` about each millisecond until it holds or `ms` have passed. A nap cut short by a
+// signal, or longer than asked on a busy machine, does not stretch or shorten the whole wait.
 template <typename Done>
 void WaitUntil(Done done, long ms) {
-  for (long waited = 0; !done() && waited < ms; ++waited) NapOneMillisecond();
+  const int64_t deadline = MonotonicMs() + ms;
+  while (!done() && MonotonicMs() < deadline) poll(nullptr, 0, 1);
 }
 
 bool NoneStarting() {
@@ -59,19 +86,12 @@ bool NoneStarting() {
   return true;
 }
 
-// The leader is not reaped here: its id keeps naming the group until SIGKILL has gone out.
-bool LeaderEnded(pid_t leader) {
-  siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    return errno != EINTR;
-  }
-  return info.si_pid != 0;
-}
-
+// The leaders are not reaped here: their ids keep naming their groups until SIGKILL has gone out.
 bool AllLeadersEnded() {
   for (const auto& slot : groups) {
     const pid_t group = slot.load();
-    if (group > 0 && !LeaderEnded(group)) return false;
+    siginfo_t info;
+    if (group > 0 && !HasEnded(group, info)) return false;
   }
   return true;
 }
@@ -83,14 +103,18 @@ void SignalEachGroup(int signal) {
   }
 }
 
-void EndGroupsThenGo(int signal) {
+void EndGroups(long startingMs, long graceMs) {
   ending.store(true);
   // A thread starting a command holds these signals off until its group is noted, so when the
   // handler runs on another thread that group is moments away.
-  WaitUntil(NoneStarting, kStartingMs);
+  WaitUntil(NoneStarting, startingMs);
   SignalEachGroup(SIGTERM);
-  WaitUntil(AllLeadersEnded, kGraceMs);
+  WaitUntil(AllLeadersEnded, graceMs);
   SignalEachGroup(SIGKILL);
+}
+
+void EndGroupsThenGo(int signal) {
+  EndGroups(kStartingMs, kGraceMs);
   // Ends the process as the signal would have: it is held off while the handler runs and
   // delivered, with the default handling, when it returns.
   ::signal(signal, SIG_DFL);
@@ -124,10 +148,21 @@ void InstallHandler() {
 
 }  // namespace
 
+// waitid is not on POSIX's list of async-signal-safe functions, but on Linux it is a plain
+// system call: the C library passes the arguments straight to the kernel and keeps no state of
+// its own, as for waitpid, which is on the list.
+bool HasEnded(pid_t pid, siginfo_t& info) {
+  info = siginfo_t{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno != EINTR;
+  }
+  return info.si_pid != 0;
+}
+
+void EndCommandGroupsForTests(long startingMs, long graceMs) { EndGroups(startingMs, graceMs); }
+
 CommandGroupRecord::CommandGroupRecord() {
   InstallHandler();
-  // The process is being ended: a new command would outlive it.
-  while (ending.load()) pause();
   const sigset_t set = EndingSignals();
   holding_ = pthread_sigmask(SIG_BLOCK, &set, &saved_) == 0;
   for (auto& slot : groups) {
@@ -137,26 +172,46 @@ CommandGroupRecord::CommandGroupRecord() {
       break;
     }
   }
+  AtMoment(CommandGroupMoment::kSlotTaken);
+  // Only now that the slot is taken: see how the thread and the handler keep clear, above.
+  if (ending.load()) {
+    refused_ = true;
+    Free();
+    ReleaseSignals();
+  }
 }
 
 CommandGroupRecord::~CommandGroupRecord() {
-  if (holding_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-  Forget();
+  ReleaseSignals();
+  Free();
 }
 
 void CommandGroupRecord::Started(pid_t group) {
   if (group > 0 && slot_) {
     slot_->store(group);
   } else {
-    Forget();
+    Free();
   }
-  if (holding_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-  holding_ = false;
+  ReleaseSignals();
 }
 
-void CommandGroupRecord::Forget() {
+bool CommandGroupRecord::Forget() {
+  // A command that ran unnoted was never seen by the handler.
+  if (!slot_) return true;
+  Free();
+  AtMoment(CommandGroupMoment::kSlotFreed);
+  // Only now that the slot is free: see how the thread and the handler keep clear, above.
+  return !ending.load();
+}
+
+void CommandGroupRecord::Free() {
   if (slot_) slot_->store(kFree);
   slot_ = nullptr;
+}
+
+void CommandGroupRecord::ReleaseSignals() {
+  if (holding_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  holding_ = false;
 }
 
 }  // namespace fw::detail

@@ -55,8 +55,11 @@ std::optional<QByteArray> ReadRegularFile(const std::string& path, off_t limit) 
 // Qt reads PNG itself. Named as such, it is read at once; left to be found out, Qt first asks every
 // image format plug-in, loading each with its libraries.
 bool DecodePicture(const QByteArray& bytes, QImage& image) {
-  static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-  if (!bytes.startsWith(kPngSignature)) return image.loadFromData(bytes);
+  // Plain bytes rather than a static QByteArray: nothing here for the end of the process to
+  // destroy while something may still be reading.
+  constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+  if (!bytes.startsWith(QByteArrayView(kPngSignature, sizeof kPngSignature - 1)))
+    return image.loadFromData(bytes);
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);

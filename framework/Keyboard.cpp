@@ -1,6 +1,8 @@
 #include "framework/Keyboard.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 #include "framework/Internal.h"
 #include "framework/Services.h"
@@ -20,8 +22,12 @@ bool IsContextualClick() { return detail::CurrentEvent().contextual; }
 
 namespace detail {
 
+// Asked by a keyboard query from a static destructor at exit too: nothing here may be destroyed
+// before then.
+static_assert(std::is_trivially_destructible_v<EventState>);
+
 EventState& CurrentEvent() {
-  static EventState state;
+  static constinit EventState state;
   return state;
 }
 
@@ -46,9 +52,11 @@ void RecordModifiers(Qt::KeyboardModifiers modifiers) {
 }
 
 namespace {
+// Never destroyed: a keyboard query from a static destructor at exit, where no display can be
+// asked, reads it. The static pointer keeps it reachable, which leak checkers accept.
 std::vector<int>& KeysDown() {
-  static std::vector<int> keys;
-  return keys;
+  static auto* const keys = new std::vector<int>;
+  return *keys;
 }
 }  // namespace
 

@@ -198,9 +198,12 @@ struct XKeyboard {
   std::unique_ptr<XKeyMap> map;
 };
 
+// Never destroyed: the application's end, which may come at exit, clears it, and a keyboard
+// query from a static destructor still reads it. The static pointer keeps it reachable, which
+// leak checkers accept.
 XKeyboard& CurrentXKeyboard() {
-  static XKeyboard keyboard;
-  return keyboard;
+  static auto* const keyboard = new XKeyboard;
+  return *keyboard;
 }
 
 XKeyboard* XKeyboardOfApplication() {

@@ -104,14 +104,19 @@ class RawKeyMonitor {
 
 bool ReadKeymapFromEvents(const char* displayName, char keys[32]) {
   // One monitor for the process, made at the first question; a display that cannot serve one is
-  // not asked again.
-  static std::unique_ptr<RawKeyMonitor> monitor;
-  static bool tried = false;
-  static std::string connectedTo;
+  // not asked again. Never destroyed: a keyboard query from a static destructor at exit still
+  // finds it. The static pointer keeps it reachable, which leak checkers accept.
+  struct Kept {
+    std::unique_ptr<RawKeyMonitor> monitor;
+    bool tried = false;
+    std::string connectedTo;
+  };
+  static auto* const kept = new Kept;
+  std::unique_ptr<RawKeyMonitor>& monitor = kept->monitor;
   std::string name = displayName ? displayName : "";
-  if (!tried || (monitor && name != connectedTo)) {
-    tried = true;
-    connectedTo = name;
+  if (!kept->tried || (monitor && name != kept->connectedTo)) {
+    kept->tried = true;
+    kept->connectedTo = name;
     monitor = std::make_unique<RawKeyMonitor>();
     if (!monitor->Connect(displayName)) monitor.reset();
   }

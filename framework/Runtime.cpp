@@ -37,9 +37,12 @@ struct RuntimeState {
   std::exception_ptr pending;
 };
 
+// Never destroyed: a Quit or a handler run from a static destructor at exit still finds it, and
+// a QApplication left to it is not destroyed after Qt's own statics. The static pointer keeps it
+// reachable, which leak checkers accept.
 RuntimeState& State() {
-  static RuntimeState state;
-  return state;
+  static auto* const state = new RuntimeState;
+  return *state;
 }
 
 // The exception's class as the source spells it, for the report.

@@ -19,9 +19,12 @@ struct Registry {
   std::vector<std::shared_ptr<Window>> open;
 };
 
+// Never destroyed: a window closed or looked up from a static destructor at exit still finds
+// it, and the windows left in it are not destroyed after their QApplication. The static pointer
+// keeps it reachable, which leak checkers accept.
 Registry& Windows() {
-  static Registry registry;
-  return registry;
+  static auto* const registry = new Registry;
+  return *registry;
 }
 
 void Unlist(Window& window) {

@@ -7,20 +7,29 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace fw {
 
 namespace {
 
+// The lock below is taken at exit too: never destroyed.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
 // Other libraries are opened once and stay loaded, so that the addresses handed out stay valid.
-void* OpenLibrary(const std::string& library) {
-  static std::mutex mutex;
-  static std::map<std::string, void*> handles;
+// The table and its lock are never destroyed: a lookup made from a static destructor at exit, after
+// the statics made later are gone, still finds them whole. The static pointer keeps the table
+// reachable, which leak checkers accept.
+// A library opened before is found without building a string.
+void* OpenLibrary(const char* library) {
+  static constinit std::mutex mutex;
+  static auto* const handles = new std::map<std::string, void*, std::less<>>;
   std::lock_guard lock(mutex);
-  auto found = handles.find(library);
-  if (found != handles.end()) return found->second;
-  void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (handle) handles.emplace(library, handle);
+  auto found = handles->find(std::string_view(library));
+  if (found != handles->end()) return found->second;
+  void* handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+  if (handle) handles->emplace(library, handle);
   return handle;
 }
 

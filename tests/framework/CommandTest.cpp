@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "framework/Command.h"
+#include "framework/CommandGroups.h"
 #include "framework/Shell.h"
 #include "tests/support/FakeServices.h"
 
@@ -466,6 +468,75 @@ INSTANTIATE_TEST_SUITE_P(
                   "trap '' TERM; /bin/sleep 30 & echo $$ $! >%D/ids.new && "
                   "/bin/mv %D/ids.new %D/ids; wait"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- The handler beginning at the moments where the order decides --------------------------
+// The handler may begin on another thread at any moment of a command's run. At two moments the
+// order of the command's own steps decides what it finds: just after the command took its slot,
+// and just after the command freed it. The hook begins the handler's work at exactly those
+// moments. Each case runs in a process of its own: the handler's work cannot be undone.
+
+struct HandlerMomentCase {
+  const char* name;
+  const char* line;  // prints the id of the command's leader first
+};
+
+void PrintTo(const HandlerMomentCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandHandlerMomentDeathTest : public ::testing::TestWithParam<HandlerMomentCase> {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+  // Sets the hook to begin the handler's work at `moment`, without waiting out any bound.
+  template <detail::CommandGroupMoment moment>
+  static void BeginHandlerAt() {
+    detail::commandGroupTestHook = [](detail::CommandGroupMoment now) {
+      if (now == moment) detail::EndCommandGroupsForTests(0, 0);
+    };
+  }
+
+  [[noreturn]] static void Fail(const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(1);
+  }
+};
+
+// Otherwise a command could start after the handler looked for one, and outlive the process.
+TEST_P(CommandHandlerMomentDeathTest, CommandIsNotStartedOnceTheHandlerHasBegun) {
+  EXPECT_EXIT(
+      {
+        BeginHandlerAt<detail::CommandGroupMoment::kSlotTaken>();
+        const ShellOutput out = RunCommand(GetParam().line, kShort);
+        if (out.exitCode != -1 || !out.output.empty()) {
+          Fail("started: exit code " + std::to_string(out.exitCode) + ", output " + out.output);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Otherwise the handler could signal the group by an id that the reaping had freed for another
+// process in the meantime.
+TEST_P(CommandHandlerMomentDeathTest, LeaderStaysUnreapedOnceTheHandlerHasBegun) {
+  EXPECT_EXIT(
+      {
+        BeginHandlerAt<detail::CommandGroupMoment::kSlotFreed>();
+        const ShellOutput out = RunCommand(GetParam().line, kShort);
+        const pid_t leader = static_cast<pid_t>(std::atoi(out.output.c_str()));
+        if (out.exitCode != 0 || leader <= 0) {
+          Fail("exit code " + std::to_string(out.exitCode) + ", output " + out.output);
+        }
+        siginfo_t info{};
+        if (!detail::HasEnded(leader, info) || info.si_pid != leader) Fail("the leader was reaped");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(StartedWays, CommandHandlerMomentDeathTest,
+                         ::testing::Values(HandlerMomentCase{"Directly",
+                                                             "/bin/cat /proc/self/stat"},
+                                           HandlerMomentCase{"ThroughTheShell", "echo $$"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- What the framework's Shell makes of a command ended for its time --------------------
 // Only what the command printed until then, nothing of its own.
