@@ -11,8 +11,9 @@ namespace CoreFoundation {
 //
 // Each nested container converts in a call of its own, so the nesting is bounded: a container
 // nested deeper than kMaxDepth containers raises StackOverflowException, which the caller can
-// catch, instead of running the stack out. That is twice what a property list file may nest, and
-// a few hundred kilobytes of stack even in the sanitizer build.
+// catch, instead of running the stack out. That is twice what a property list file may nest. A
+// level takes some 300 bytes of stack, and some 1.5 KiB in the sanitizer build: the deepest
+// conversion takes about 150 KiB, and 750 KiB there, under 1 MiB and well inside a thread's stack.
 //
 // The guards of a thread are linked through the stack, innermost first; the thread keeps only a
 // plain pointer to the innermost, which has no destructor. So a conversion from a thread-local

@@ -3,10 +3,11 @@
 # built.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
+require_ocr
 
 open_clock
 [ "$MENU_HEIGHT" -gt 0 ] || fail "the clock's window has no menu bar above its label"
-sleep 1
+wait_for_clock_time 5 || fail "the clock's label shows no time within 5 s"
 before=$(app_windows)
 # "Help" is the menu bar's only title, at its left.
 click_in 15 $((MENU_HEIGHT / 2)) 1 "$CLOCK"

@@ -58,8 +58,14 @@ not_read_back() {
   done
 }
 
+# True when OCR reads one of MONTHS in a picture of window $1.
+reads_a_month() {
+  snap "$1" 0 2 "$work/drawn.pgm" &&
+    ocr "$work/drawn.pgm" 6 | grep -qiF -e "${MONTHS[0]}" -e "${MONTHS[1]}" -e "${MONTHS[2]}"
+}
+
 open_clock
-sleep 1
+wait_for_clock_time 5 || fail "the clock's label shows no time within 5 s"
 months_around_today
 clicked=$(now_ms)
 click_in 30 $((CLOCK_HEIGHT - 10)) 1 "$CLOCK" shift
@@ -75,9 +81,13 @@ note "calendar window at $X,$Y, ${WIDTH}x${HEIGHT}"
 top=$(available_top)
 [ "$Y" -eq "$top" ] || fail "the calendar's top is at $Y, not at the available top $top"
 
-# Pictures while it shows, read once it has gone: OCR slips on a few texts at any one size, never
-# on the same ones at every size.
-sleep 0.3
+# The window may show before it has drawn its text: look, for up to 3 s, until one of the months
+# reads. Then pictures while it shows, read once it has gone: OCR slips on a few texts at any one
+# size, never on the same ones at every size.
+drawn=$(($(now_ms) + 3000))
+until reads_a_month "$calendar" || [ "$(now_ms)" -ge "$drawn" ]; do
+  sleep 0.05
+done
 for scale in 3 2 4 5; do
   snap "$calendar" 0 "$scale" "$work/calendar-$scale.pgm" || fail "cannot take a picture of the calendar"
 done

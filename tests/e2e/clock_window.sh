@@ -22,21 +22,10 @@ note "window \"UTC\" at $X,$Y, ${WIDTH}x${HEIGHT} on a ${SCREEN_WIDTH}x${SCREEN_
 top=$(available_top)
 [ "$Y" -eq "$top" ] || fail "the top is at $Y, not at the available top $top"
 
-# The label is the bottom 20 rows, blown up $2 times (4 when not given) for OCR. Tesseract
-# misreads a few texts at any one size (at 4x "17:17", "17:28" and "17:37" read as nothing), never
-# the same ones at 3x and 4x, so every read tries more than one size.
-snap_label() {
-  snap "$CLOCK" 20 "${2:-4}" "$1"
-}
-
-# The first text of the form $2 (a grep pattern) that OCR reads in the label picture $1.
-read_label() {
-  ocr "$1" 7 | grep -o -- "$2" | head -n 1
-}
-
 # Waits up to $1 seconds for the label to show the UTC time; sets SHOWN to what it read last. A
 # minute that turns during a read counts either way, and a refresh (1.7 s) later the label has
-# the new minute.
+# the new minute. Each read tries more than one size: at 4x "17:17", "17:28" and "17:37" read as
+# nothing.
 wait_for_utc_time() {
   local deadline=$(($(now_ms) + $1 * 1000)) before after
   while :; do

@@ -24,7 +24,7 @@ Heavens-Above
 Quit"
 
 open_clock
-sleep 1
+wait_for_clock_time 5 || fail "the clock's label shows no time within 5 s"
 before=$(app_windows)
 click_in 30 $((CLOCK_HEIGHT - 10)) 3 "$CLOCK"
 # Thirteen rows and two separators: far taller than a tooltip.

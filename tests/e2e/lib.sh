@@ -154,11 +154,16 @@ wait_new_window() {
   return 1
 }
 
-# Gives the clock the keyboard focus, which makes it the active application.
+# Gives the clock the keyboard focus, which makes it the active application; waits up to 2 s for
+# the server to say the focus is there.
 focus_window() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
   xdotool windowfocus --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"
-  sleep 0.3
+  local deadline=$(($(now_ms) + 2000))
+  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 0
+    sleep 0.05
+  done
 }
 
 # Waits up to $1 seconds for the clock to end; sets APP_STATUS to its exit code.
@@ -200,6 +205,44 @@ click_in() {
 
 pointer_away() {
   xdotool mousemove --sync 400 500
+}
+
+# Writes the clock's label, the bottom 20 rows of its window, to the PGM file $1, blown up $2
+# times (4 when not given) for OCR.
+snap_label() {
+  snap "$CLOCK" 20 "${2:-4}" "$1"
+}
+
+# The first text of the form $2 (a grep pattern) that OCR reads in the label picture $1.
+read_label() {
+  ocr "$1" 7 | grep -o -- "$2" | head -n 1
+}
+
+# True when OCR reads a time in the clock's label, written to the PGM file $1 to be read.
+# Tesseract misreads a few texts at any one size, never the same ones at 3x and 4x, so it tries
+# both.
+label_reads_a_time() {
+  local scale
+  for scale in 4 3; do
+    snap_label "$1" "$scale" && [ -n "$(read_label "$1" '[0-9][0-9]:[0-9][0-9]')" ] && return 0
+  done
+  return 1
+}
+
+# Waits up to $1 seconds for the clock's label to read a time: the clock has then opened, set its
+# text and drawn itself, and takes clicks as it would a person's.
+wait_for_clock_time() {
+  local deadline=$(($(now_ms) + $1 * 1000)) picture status=0
+  picture=$(mktemp --suffix=.pgm)
+  until label_reads_a_time "$picture"; do
+    if [ "$(now_ms)" -ge "$deadline" ]; then
+      status=1
+      break
+    fi
+    sleep 0.05
+  done
+  rm -f "$picture"
+  return "$status"
 }
 
 # Starts the clock and waits for its window; sets CLOCK to the window's id and checks where it

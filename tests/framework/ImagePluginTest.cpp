@@ -56,8 +56,14 @@ class ImagePluginTest : public FrameworkTest {
 };
 
 TEST_F(ImagePluginTest, AWindowWithAMenuBarAndAPngPictureLoadNone) {
-  // Each test runs in a process of its own under CTest; run together, another may have loaded one.
-  if (AnImagePluginIsLoaded()) GTEST_SKIP() << "an earlier test in this process loaded one";
+  // Under CTest this is the process's only test, so a plug-in already loaded was loaded at start,
+  // which is the fault itself; in a run of the whole program an earlier test may have loaded one.
+  if (AnImagePluginIsLoaded()) {
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1) {
+      GTEST_SKIP() << "an earlier test in this process loaded one";
+    }
+    FAIL() << "an image plug-in was loaded before the window was made";
+  }
   auto window = NewWindow();
   auto bar = std::make_shared<MenuBar>();
   auto help = std::make_shared<MenuItem>();

@@ -12,6 +12,7 @@
 
 #include "platform/CFPlatformTesting.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/FilePermissions.h"
 
 using namespace platformtest;
 namespace fs = std::filesystem;
@@ -108,17 +109,19 @@ TEST_F(BundleFolderListing, EntriesThatCannotBeLookedIntoAreSkipped) {
             (std::vector<std::string>{"org.test.first.bundle", "org.test.last.bundle", "(none)"}));
 }
 
-// Permissions stop nothing for root, so these cases need an ordinary user.
+// Permissions stop nothing for root, so the listings are made where they bind root too.
 TEST_F(BundleFolderListing, UnreadableEntriesAreSkippedAndAnUnreadableFolderGivesNoArray) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads what permissions forbid";
   AddBundle("first.bundle");
   Lock(AddBundle("locked.bundle"));                              // cannot be looked into
   Lock(AddBundle("noinfo.bundle") / "Contents" / "Info.plist");  // listed, without information
   AddBundle("last.bundle");
-  EXPECT_EQ(Listed(),
-            (std::vector<std::string>{"org.test.first.bundle", "org.test.last.bundle", "(none)"}));
+  fw::testing::WithFilePermissionsEnforced([this] {
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"org.test.first.bundle", "org.test.last.bundle",
+                                                  "(none)"}));
+  });
   Lock(folder_);
-  EXPECT_EQ(Listed(), std::vector<std::string>{"(no array)"});
+  fw::testing::WithFilePermissionsEnforced(
+      [this] { EXPECT_EQ(Listed(), std::vector<std::string>{"(no array)"}); });
 }
 
 }  // namespace
