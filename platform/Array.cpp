@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Boundary.h"
 #include "platform/Containers.h"
 
 struct CFPlatformArray : cfp::Object {
@@ -28,7 +29,10 @@ namespace {
 // Elements compare through the equal callback only when both arrays have the same one: an array
 // of plain pointers may hold what is no object at all, and the answer must not depend on which
 // array comes first.
-bool ArraysEqual(const Object* a, const Object* b) { return ContainersEqual(a, b); }
+// Arrays that memory does not suffice to compare (a deep nest) are not equal.
+bool ArraysEqual(const Object* a, const Object* b) {
+  return Guarded([&] { return ContainersEqual(a, b); });
+}
 
 // Equal arrays have equal counts; the elements are left out so that hashing never recurses.
 CFHashCode HashArray(const Object* object) {
@@ -64,6 +68,13 @@ CFPlatformArray* NewArray(const CFArrayCallBacks* callBacks, bool isMutable, CFI
 
 bool Full(const CFPlatformArray* array) {
   return array->capacity > 0 && static_cast<CFIndex>(array->values.size()) >= array->capacity;
+}
+
+// Room for one more element, made before the element is taken: a push_back that failed after
+// the retain callback ran would leave that retain with no element to give it back.
+void MakeRoomForOne(std::vector<const void*>& values) {
+  if (values.size() == values.capacity())
+    values.reserve(std::max<size_t>(8, 2 * values.capacity()));
 }
 
 }  // namespace
@@ -107,31 +118,38 @@ CFTypeID CFArrayGetTypeID(void) { return cfp::kArrayTypeID; }
 CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks) {
   (void)allocator;
-  if (numValues < 0 || (values == nullptr && numValues > 0)) return nullptr;
+  if (!cfp::PossibleLength(numValues) || (values == nullptr && numValues > 0)) return nullptr;
   for (CFIndex i = 0; i < numValues; ++i) {
     if (values[i] == nullptr) return nullptr;
   }
-  CFPlatformArray* array = cfp::NewArray(callBacks, false, 0);
-  array->values.reserve(static_cast<size_t>(numValues));
-  for (CFIndex i = 0; i < numValues; ++i) array->values.push_back(array->Take(values[i]));
-  return array;
+  // Held until complete: should anything fail, the elements taken so far are given back.
+  return cfp::Guarded([&] {
+    auto array = cfp::Holder<CFMutableArrayRef>::Adopt(cfp::NewArray(callBacks, false, 0));
+    std::vector<const void*>& taken = array.Get()->values;
+    taken.reserve(static_cast<size_t>(numValues));
+    for (CFIndex i = 0; i < numValues; ++i) taken.push_back(array.Get()->Take(values[i]));
+    return array.Release();
+  });
 }
 
 CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray) {
   (void)allocator;
   const CFPlatformArray* source = cfp::AsArray(theArray);
   if (source == nullptr) return nullptr;
-  CFPlatformArray* array = cfp::NewArray(&source->callBacks, false, 0);
-  array->values.reserve(source->values.size());
-  for (const void* value : source->values) array->values.push_back(array->Take(value));
-  return array;
+  return cfp::Guarded([&] {
+    auto array = cfp::Holder<CFMutableArrayRef>::Adopt(cfp::NewArray(&source->callBacks, false, 0));
+    std::vector<const void*>& taken = array.Get()->values;
+    taken.reserve(source->values.size());
+    for (const void* value : source->values) taken.push_back(array.Get()->Take(value));
+    return array.Release();
+  });
 }
 
 CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
                                        const CFArrayCallBacks* callBacks) {
   (void)allocator;
   if (capacity < 0) return nullptr;
-  return cfp::NewArray(callBacks, true, capacity);
+  return cfp::Guarded([&] { return cfp::NewArray(callBacks, true, capacity); });
 }
 
 CFIndex CFArrayGetCount(CFArrayRef theArray) {
@@ -150,7 +168,10 @@ const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) {
 void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) {
   CFPlatformArray* array = cfp::EditTarget(theArray);
   if (array == nullptr || value == nullptr || cfp::Full(array)) return;
-  array->values.push_back(array->Take(value));
+  cfp::Guarded([&] {
+    cfp::MakeRoomForOne(array->values);
+    array->values.push_back(array->Take(value));
+  });
 }
 
 void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value) {

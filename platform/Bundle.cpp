@@ -1,10 +1,14 @@
+#include <dirent.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/Boundary.h"
 #include "platform/CFPlatformTesting.h"
 #include "platform/PropertyList.h"
 #include "platform/StringObject.h"
@@ -211,19 +215,34 @@ CFURLRef NewURLIfFolder(const fs::path& path) {
   return fs::is_directory(path, error) ? NewFileURL(path, true) : nullptr;
 }
 
+// The entries of a folder; nothing when it cannot be read, what was read so far when reading
+// fails half-way. Read with the system's calls: the standard folder iterator's non-throwing forms
+// allocate, and end the process when memory runs out.
+std::optional<std::vector<fs::path>> FolderEntries(const fs::path& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return std::nullopt;
+  std::vector<fs::path> entries;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") entries.push_back(folder / name);
+  }
+  return entries;
+}
+
 // A folder is a bundle when it holds a Contents folder.
 bool IsBundleFolder(const fs::path& folder) {
   std::error_code error;
   return fs::is_directory(folder / "Contents", error);
 }
 
+// Held until complete: should anything fail, the bundle is freed with what it holds so far.
 CFPlatformBundle* NewFolderBundle(const fs::path& folder) {
-  auto* bundle = NewObject<CFPlatformBundle>(kBundleTypeID);
-  bundle->code = CFPlatformBundle::Code::Folder;
-  bundle->path = folder.string();
-  ReadInfoPlist(bundle, folder / "Contents" / "Info.plist");
-  TakeIdentifierFromInfo(bundle);
-  return bundle;
+  auto bundle = Holder<CFBundleRef>::Adopt(NewObject<CFPlatformBundle>(kBundleTypeID));
+  bundle.Get()->code = CFPlatformBundle::Code::Folder;
+  bundle.Get()->path = folder.string();
+  ReadInfoPlist(bundle.Get(), folder / "Contents" / "Info.plist");
+  TakeIdentifierFromInfo(bundle.Get());
+  return bundle.Release();
 }
 
 // The executable a folder bundle's information names: a plain file name, so that a name such
@@ -295,25 +314,31 @@ const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
 
 CFTypeID CFBundleGetTypeID(void) { return cfp::kBundleTypeID; }
 
-CFBundleRef CFBundleGetMainBundle(void) { return cfp::MainBundle(); }
+// A bundle that memory did not suffice to make is made by a later call.
+CFBundleRef CFBundleGetMainBundle(void) {
+  return cfp::Guarded([] { return cfp::MainBundle(); });
+}
 
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
   if (CFGetTypeID(bundleID) != cfp::kStringTypeID) return nullptr;
-  const std::string identifier = cfp::Utf8(bundleID);
-  if (identifier == cfp::kCarbonIdentifier) return cfp::CarbonBundle();
-  if (identifier == cfp::kCocoaIdentifier) return cfp::CocoaBundle();
-  CFPlatformBundle* main = cfp::MainBundle();
-  if (main != nullptr && main->identifier != nullptr && CFEqual(main->identifier, bundleID))
-    return main;
-  return nullptr;
+  return cfp::Guarded([&]() -> CFBundleRef {
+    const std::string identifier = cfp::Utf8(bundleID);
+    if (identifier == cfp::kCarbonIdentifier) return cfp::CarbonBundle();
+    if (identifier == cfp::kCocoaIdentifier) return cfp::CocoaBundle();
+    CFPlatformBundle* main = cfp::MainBundle();
+    if (main != nullptr && main->identifier != nullptr && CFEqual(main->identifier, bundleID))
+      return main;
+    return nullptr;
+  });
 }
 
 void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName) {
-  return cfp::SymbolOf(bundle, symbolName, cfp::SymbolKind::Data);
+  return cfp::Guarded([&] { return cfp::SymbolOf(bundle, symbolName, cfp::SymbolKind::Data); });
 }
 
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName) {
-  return cfp::SymbolOf(bundle, functionName, cfp::SymbolKind::Function);
+  return cfp::Guarded(
+      [&] { return cfp::SymbolOf(bundle, functionName, cfp::SymbolKind::Function); });
 }
 
 // Every bundle this platform knows is an image that is already loaded.
@@ -341,58 +366,63 @@ void CFPlatformTestSetMainBundleAbsent(Boolean absent) { cfp::mainBundleAbsent.s
 
 CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL) {
   (void)allocator;
-  const std::optional<fs::path> folder = cfp::PathOf(bundleURL);
-  if (!folder || !cfp::IsBundleFolder(*folder)) return nullptr;
-  return cfp::NewFolderBundle(*folder);
+  return cfp::Guarded([&]() -> CFBundleRef {
+    const std::optional<fs::path> folder = cfp::PathOf(bundleURL);
+    if (!folder || !cfp::IsBundleFolder(*folder)) return nullptr;
+    return cfp::NewFolderBundle(*folder);
+  });
 }
 
 CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef allocator, CFURLRef directoryURL,
                                               CFStringRef bundleType) {
   (void)allocator;
-  const std::optional<fs::path> folder = cfp::PathOf(directoryURL);
-  if (!folder) return nullptr;
-  if (bundleType != nullptr && CFGetTypeID(bundleType) != cfp::kStringTypeID) return nullptr;
-  const std::string extension =
-      bundleType != nullptr ? std::string(".").append(cfp::Utf8(bundleType)) : std::string();
-  std::error_code error;
-  fs::directory_iterator entries(*folder, error);
-  if (error) return nullptr;
-  std::vector<fs::path> found;
-  // A C function must not throw: a listing that fails half-way keeps what it read so far.
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    const fs::path& path = entries->path();
-    if (bundleType != nullptr && path.extension() != extension) continue;
-    if (cfp::IsBundleFolder(path)) found.push_back(path);
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<cfp::Holder<CFBundleRef>> bundles;
-  std::vector<const void*> refs;
-  for (const fs::path& path : found) {
-    bundles.push_back(cfp::Holder<CFBundleRef>::Adopt(cfp::NewFolderBundle(path)));
-    refs.push_back(bundles.back().Get());
-  }
-  return CFArrayCreate(nullptr, refs.data(), static_cast<CFIndex>(refs.size()),
-                       &kCFTypeArrayCallBacks);
+  return cfp::Guarded([&]() -> CFArrayRef {
+    const std::optional<fs::path> folder = cfp::PathOf(directoryURL);
+    if (!folder) return nullptr;
+    if (bundleType != nullptr && CFGetTypeID(bundleType) != cfp::kStringTypeID) return nullptr;
+    const std::string extension =
+        bundleType != nullptr ? std::string(".").append(cfp::Utf8(bundleType)) : std::string();
+    const std::optional<std::vector<fs::path>> entries = cfp::FolderEntries(*folder);
+    if (!entries) return nullptr;
+    std::vector<fs::path> found;
+    for (const fs::path& path : *entries) {
+      if (bundleType != nullptr && path.extension() != extension) continue;
+      if (cfp::IsBundleFolder(path)) found.push_back(path);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<cfp::Holder<CFBundleRef>> bundles;
+    std::vector<const void*> refs;
+    for (const fs::path& path : found) {
+      bundles.push_back(cfp::Holder<CFBundleRef>::Adopt(cfp::NewFolderBundle(path)));
+      refs.push_back(bundles.back().Get());
+    }
+    return CFArrayCreate(nullptr, refs.data(), static_cast<CFIndex>(refs.size()),
+                         &kCFTypeArrayCallBacks);
+  });
 }
 
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
-  return object != nullptr ? cfp::NewFileURL(object->path, true) : nullptr;
+  if (object == nullptr) return nullptr;
+  return cfp::Guarded([&] { return cfp::NewFileURL(object->path, true); });
 }
 
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
-  return object != nullptr ? cfp::ExecutableURL(object) : nullptr;
+  if (object == nullptr) return nullptr;
+  return cfp::Guarded([&] { return cfp::ExecutableURL(object); });
 }
 
 CFURLRef CFBundleCopyPrivateFrameworksURL(CFBundleRef bundle) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
-  return object != nullptr ? cfp::PrivateFrameworksURL(object) : nullptr;
+  if (object == nullptr) return nullptr;
+  return cfp::Guarded([&] { return cfp::PrivateFrameworksURL(object); });
 }
 
 CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle) {
   const CFPlatformBundle* object = cfp::AsBundle(bundle);
-  return object != nullptr ? cfp::ResourcesURL(object) : nullptr;
+  if (object == nullptr) return nullptr;
+  return cfp::Guarded([&] { return cfp::ResourcesURL(object); });
 }
 
 }  // extern "C"

@@ -1,11 +1,13 @@
 // Byte data, immutable or mutable. Every range and length is checked before any byte moves, so
-// a wrong one is refused instead of reading or writing outside the data.
+// a wrong one is refused instead of reading or writing outside the data, and every allocation
+// comes before the data changes, so an edit for which memory runs out leaves it as it was.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <vector>
 
+#include "platform/Boundary.h"
 #include "platform/Runtime.h"
 
 struct CFPlatformData : cfp::Object {
@@ -36,12 +38,15 @@ bool Inside(const CFPlatformData* data, CFRange range) {
 
 // Whether the data may grow to `length` bytes.
 bool Fits(const CFPlatformData* data, CFIndex length) {
-  return data->capacity == 0 || length <= data->capacity;
+  return PossibleLength(length) && (data->capacity == 0 || length <= data->capacity);
 }
 
+// The bytes are copied first: the object is the last thing made, so a failure leaves nothing.
 CFPlatformData* NewData(const UInt8* bytes, CFIndex length, bool isMutable, CFIndex capacity) {
+  std::vector<UInt8> copy;
+  if (length > 0) copy.assign(bytes, bytes + length);
   auto* data = NewObject<CFPlatformData>(kDataTypeID);
-  if (length > 0) data->bytes.assign(bytes, bytes + length);
+  data->bytes = std::move(copy);
   data->isMutable = isMutable;
   data->capacity = capacity;
   return data;
@@ -90,14 +95,14 @@ CFTypeID CFDataGetTypeID(void) { return cfp::kDataTypeID; }
 
 CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length) {
   (void)allocator;
-  if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
-  return cfp::NewData(bytes, length, false, 0);
+  if (!cfp::PossibleLength(length) || (bytes == nullptr && length > 0)) return nullptr;
+  return cfp::Guarded([&] { return cfp::NewData(bytes, length, false, 0); });
 }
 
 CFMutableDataRef CFDataCreateMutable(CFAllocatorRef allocator, CFIndex capacity) {
   (void)allocator;
   if (capacity < 0) return nullptr;
-  return cfp::NewData(nullptr, 0, true, capacity);
+  return cfp::Guarded([&] { return cfp::NewData(nullptr, 0, true, capacity); });
 }
 
 CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
@@ -106,7 +111,8 @@ CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capac
   const CFPlatformData* source = cfp::AsData(theData);
   if (source == nullptr || capacity < 0) return nullptr;
   if (capacity != 0 && cfp::Length(source) > capacity) return nullptr;
-  return cfp::NewData(source->bytes.data(), cfp::Length(source), true, capacity);
+  return cfp::Guarded(
+      [&] { return cfp::NewData(source->bytes.data(), cfp::Length(source), true, capacity); });
 }
 
 CFIndex CFDataGetLength(CFDataRef theData) {
@@ -141,17 +147,23 @@ void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) {
 void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* newBytes,
                         CFIndex newLength) {
   CFPlatformData* data = cfp::AsMutableData(theData);
-  if (data == nullptr || !cfp::Inside(data, range) || newLength < 0) return;
+  if (data == nullptr || !cfp::Inside(data, range) || !cfp::PossibleLength(newLength)) return;
   if (newBytes == nullptr && newLength > 0) return;
   const CFIndex kept = cfp::Length(data) - range.length;
-  if (newLength > std::numeric_limits<CFIndex>::max() - kept) return;
-  const CFIndex newTotal = kept + newLength;
+  const CFIndex newTotal = kept + newLength;  // both at most kMaxLength
   if (!cfp::Fits(data, newTotal)) return;
-  // The new bytes may lie in the data itself: copy them out before the data moves.
-  const std::vector<UInt8> replacement(newBytes, newBytes + newLength);
-  auto first = data->bytes.begin() + range.location;
-  data->bytes.erase(first, first + range.length);
-  data->bytes.insert(data->bytes.begin() + range.location, replacement.begin(), replacement.end());
+  cfp::Guarded([&] {
+    // The new bytes may lie in the data itself: copy them out before the data moves.
+    const std::vector<UInt8> replacement(newBytes, newBytes + newLength);
+    // Room first (growing as an append would, so that a run of appends stays linear): once it
+    // is there, erasing and inserting allocate nothing and cannot fail half-way.
+    std::vector<UInt8>& bytes = data->bytes;
+    const auto total = static_cast<size_t>(newTotal);
+    if (total > bytes.capacity()) bytes.reserve(std::max(total, 2 * bytes.capacity()));
+    auto first = bytes.begin() + range.location;
+    bytes.erase(first, first + range.length);
+    bytes.insert(bytes.begin() + range.location, replacement.begin(), replacement.end());
+  });
 }
 
 }  // extern "C"

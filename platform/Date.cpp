@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/Boundary.h"
 #include "platform/Runtime.h"
 
 struct CFPlatformDate : cfp::Object {
@@ -65,7 +66,8 @@ CFTypeID CFDateGetTypeID(void) { return cfp::kDateTypeID; }
 
 CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at) {
   (void)allocator;
-  auto* date = cfp::NewObject<CFPlatformDate>(cfp::kDateTypeID);
+  auto* date = cfp::Guarded([] { return cfp::NewObject<CFPlatformDate>(cfp::kDateTypeID); });
+  if (date == nullptr) return nullptr;
   date->time = at;
   return date;
 }

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Boundary.h"
 #include "platform/Containers.h"
 
 namespace cfp {
@@ -42,9 +43,15 @@ class Entries {
     return const_cast<Entries*>(this)->Find(key, hash);
   }
 
+  // Room for one more entry. Made before the entry's key and value are taken, so that inserting
+  // it cannot fail afterwards.
+  void MakeRoomForOne() {
+    if ((count_ + used_ + 1) * 2 > slots_.size()) Grow();
+  }
+
   // Adds an entry whose key is not present.
   void Insert(const void* key, const void* value, CFHashCode hash) {
-    if ((count_ + used_ + 1) * 2 > slots_.size()) Grow();
+    MakeRoomForOne();
     for (size_t i = Home(hash);; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
       if (slot.key == nullptr || slot.key == Removed()) {
@@ -101,12 +108,13 @@ class Entries {
 
   void Grow() { Rebuild(count_ + 1); }
 
-  // A table at most half full for `count` entries, without removed slots.
+  // A table at most half full for `count` entries, without removed slots. The new table is made
+  // before the old one is touched: a table that cannot grow keeps its entries.
   void Rebuild(size_t count) {
     size_t capacity = 16;
     while (capacity < count * 2 + 2) capacity *= 2;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(capacity, Slot{});
+    std::vector<Slot> old(capacity, Slot{});
+    slots_.swap(old);
     mask_ = capacity - 1;
     count_ = 0;
     used_ = 0;
@@ -168,6 +176,7 @@ struct CFPlatformDictionary : cfp::Object {
     cfp::Entries::Slot* found = entries.Find(key, hash);
     if (found == nullptr) {
       if (capacity > 0 && static_cast<CFIndex>(entries.size()) >= capacity) return;
+      entries.MakeRoomForOne();
       entries.Insert(TakeKey(key), TakeValue(value), hash);
       return;
     }
@@ -189,7 +198,10 @@ namespace {
 // callback: only dictionaries whose keys hash and compare alike can be equal, and values compare
 // through the callback only when both have the same one. A dictionary of plain pointers may hold
 // what is no object at all, and the answer must not depend on which dictionary comes first.
-bool DictionariesEqual(const Object* a, const Object* b) { return ContainersEqual(a, b); }
+// Dictionaries that memory does not suffice to compare (a deep nest) are not equal.
+bool DictionariesEqual(const Object* a, const Object* b) {
+  return Guarded([&] { return ContainersEqual(a, b); });
+}
 
 // Equal dictionaries have equal counts; the entries are left out so that hashing never recurses.
 CFHashCode HashDictionary(const Object* object) {
@@ -226,14 +238,16 @@ CFPlatformDictionary* NewDictionary(const CFDictionaryKeyCallBacks* keyCallBacks
   return dictionary;
 }
 
+// Held until complete: should anything fail, the entries taken so far are given back.
 CFPlatformDictionary* CopyOf(const CFPlatformDictionary* source, bool isMutable, CFIndex capacity) {
-  CFPlatformDictionary* copy =
-      NewDictionary(&source->keyCallBacks, &source->valueCallBacks, isMutable, capacity);
-  copy->entries.Reserve(source->entries.size());
+  auto copy = Holder<CFMutableDictionaryRef>::Adopt(
+      NewDictionary(&source->keyCallBacks, &source->valueCallBacks, isMutable, capacity));
+  Entries& entries = copy.Get()->entries;
+  entries.Reserve(source->entries.size());
   source->entries.ForEach([&](const void* key, const void* value) {
-    copy->entries.Insert(copy->TakeKey(key), copy->TakeValue(value), copy->entries.HashOf(key));
+    entries.Insert(copy.Get()->TakeKey(key), copy.Get()->TakeValue(value), entries.HashOf(key));
   });
-  return copy;
+  return copy.Release();
 }
 
 bool MayBeEqual(const CFPlatformDictionary* left, const CFPlatformDictionary* right) {
@@ -348,21 +362,26 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
                                    CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks) {
   (void)allocator;
-  if (numValues < 0) return nullptr;
+  if (!cfp::PossibleLength(numValues)) return nullptr;
   if (numValues > 0 && (keys == nullptr || values == nullptr)) return nullptr;
   for (CFIndex i = 0; i < numValues; ++i) {
     if (keys[i] == nullptr || values[i] == nullptr) return nullptr;
   }
-  CFPlatformDictionary* dictionary = cfp::NewDictionary(keyCallBacks, valueCallBacks, false, 0);
-  dictionary->entries.Reserve(static_cast<size_t>(numValues));
-  for (CFIndex i = 0; i < numValues; ++i) dictionary->Set(keys[i], values[i]);
-  return dictionary;
+  // Held until complete: should anything fail, the entries taken so far are given back.
+  return cfp::Guarded([&] {
+    auto dictionary = cfp::Holder<CFMutableDictionaryRef>::Adopt(
+        cfp::NewDictionary(keyCallBacks, valueCallBacks, false, 0));
+    dictionary.Get()->entries.Reserve(static_cast<size_t>(numValues));
+    for (CFIndex i = 0; i < numValues; ++i) dictionary.Get()->Set(keys[i], values[i]);
+    return dictionary.Release();
+  });
 }
 
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef allocator, CFDictionaryRef theDict) {
   (void)allocator;
   const CFPlatformDictionary* source = cfp::AsDictionary(theDict);
-  return source != nullptr ? cfp::CopyOf(source, false, 0) : nullptr;
+  if (source == nullptr) return nullptr;
+  return cfp::Guarded([&] { return cfp::CopyOf(source, false, 0); });
 }
 
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
@@ -370,7 +389,8 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFInd
                                                  const CFDictionaryValueCallBacks* valueCallBacks) {
   (void)allocator;
   if (capacity < 0) return nullptr;
-  return cfp::NewDictionary(keyCallBacks, valueCallBacks, true, capacity);
+  return cfp::Guarded(
+      [&] { return cfp::NewDictionary(keyCallBacks, valueCallBacks, true, capacity); });
 }
 
 CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
@@ -379,7 +399,7 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, C
   const CFPlatformDictionary* source = cfp::AsDictionary(theDict);
   if (source == nullptr || capacity < 0) return nullptr;
   if (capacity > 0 && static_cast<CFIndex>(source->entries.size()) > capacity) return nullptr;
-  return cfp::CopyOf(source, true, capacity);
+  return cfp::Guarded([&] { return cfp::CopyOf(source, true, capacity); });
 }
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {
@@ -430,7 +450,7 @@ Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void* value) {
 void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const void* value) {
   CFPlatformDictionary* dictionary = cfp::EditTarget(theDict);
   if (dictionary == nullptr || key == nullptr || value == nullptr) return;
-  dictionary->Set(key, value);
+  cfp::Guarded([&] { dictionary->Set(key, value); });
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key) {

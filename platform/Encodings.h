@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Boundary.h"
 #include "platform/CFPlatform.h"
 
 struct UConverter;
@@ -14,9 +15,8 @@ namespace cfp {
 
 bool IsSupportedEncoding(CFStringEncoding encoding);
 
-// The longest text, in code units, that the platform makes from bytes: far more than memory
-// holds, yet small enough that no size computed from it overflows.
-inline constexpr size_t kMaxStringLength = size_t{1} << 36;
+// The longest text, in code units, that a string holds (see kMaxLength).
+inline constexpr size_t kMaxStringLength = kMaxLength;
 // The bytes that one call of a character-set converter takes.
 inline constexpr CFIndex kDecodePieceBytes = CFIndex{1} << 20;
 // For tests: converters take this many bytes per call (0 or less: the normal size).

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/Boundary.h"
 #include "platform/CFPlatformTesting.h"
 #include "platform/LocaleObject.h"
 #include "platform/StringObject.h"
@@ -40,12 +41,13 @@ std::string Canonical(const std::string& identifier) {
   return std::string(canonical, static_cast<size_t>(length));
 }
 
+// Held until complete: should anything fail, the locale is freed with what it holds so far.
 CFPlatformLocale* NewLocale(const std::string& identifier, bool permanent) {
-  auto* locale = NewObject<CFPlatformLocale>(kLocaleTypeID);
-  locale->identifier = identifier;
-  locale->identifierString = Holder<CFStringRef>::Adopt(
+  auto locale = Holder<CFPlatformLocale*>::Adopt(NewObject<CFPlatformLocale>(kLocaleTypeID));
+  locale.Get()->identifier = identifier;
+  locale.Get()->identifierString = Holder<CFStringRef>::Adopt(
       permanent ? NewPermanentString(Widen(identifier)) : NewString(Widen(identifier)));
-  return permanent ? MakePermanent(locale) : locale;
+  return permanent ? MakePermanent(locale.Release()) : locale.Release();
 }
 
 const CFPlatformLocale* AsLocale(CFLocaleRef locale) {
@@ -67,18 +69,24 @@ extern "C" {
 CFTypeID CFLocaleGetTypeID(void) { return cfp::kLocaleTypeID; }
 
 CFLocaleRef CFLocaleGetSystem(void) {
-  // The system locale is the root locale: locale-neutral rules, identifier "".
-  static CFLocaleRef const system = cfp::NewLocale("", true);
-  return cfp::systemLocaleAbsent.load() ? nullptr : system;
+  // The system locale is the root locale: locale-neutral rules, identifier "". One that memory
+  // did not suffice to make is made by a later call.
+  return cfp::Guarded([]() -> CFLocaleRef {
+    static CFLocaleRef const system = cfp::NewLocale("", true);
+    return cfp::systemLocaleAbsent.load() ? nullptr : system;
+  });
 }
 
-CFLocaleRef CFLocaleCopyCurrent(void) { return cfp::NewLocale(uloc_getDefault(), false); }
+CFLocaleRef CFLocaleCopyCurrent(void) {
+  return cfp::Guarded([] { return cfp::NewLocale(uloc_getDefault(), false); });
+}
 
 CFLocaleRef CFLocaleCreate(CFAllocatorRef allocator, CFStringRef localeIdentifier) {
   (void)allocator;
   if (localeIdentifier == nullptr || CFGetTypeID(localeIdentifier) != cfp::kStringTypeID)
     return nullptr;
-  return cfp::NewLocale(cfp::Canonical(cfp::Utf8(localeIdentifier)), false);
+  return cfp::Guarded(
+      [&] { return cfp::NewLocale(cfp::Canonical(cfp::Utf8(localeIdentifier)), false); });
 }
 
 CFStringRef CFLocaleGetIdentifier(CFLocaleRef locale) {

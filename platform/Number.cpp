@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/Boundary.h"
 #include "platform/Runtime.h"
 
 struct CFPlatformNumber : cfp::Object {
@@ -257,7 +258,8 @@ CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const
   (void)allocator;
   const cfp::TypeInfo* type = cfp::FindType(theType);
   if (type == nullptr || valuePtr == nullptr) return nullptr;
-  auto* number = cfp::NewObject<CFPlatformNumber>(cfp::kNumberTypeID);
+  auto* number = cfp::Guarded([] { return cfp::NewObject<CFPlatformNumber>(cfp::kNumberTypeID); });
+  if (number == nullptr) return nullptr;
   number->type = theType;
   number->isFloat = type->kind != cfp::Kind::Integer;
   if (type->kind == cfp::Kind::Integer) {

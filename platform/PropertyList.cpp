@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Boundary.h"
 #include "platform/CFPlatformTesting.h"
 #include "platform/Runtime.h"
 
@@ -478,9 +479,10 @@ void MakePropertyListPermanent(CFTypeRef root) { MakePermanent(root, 0); }
 
 extern "C" CFTypeRef CFPlatformTestCreatePropertyList(const void* bytes, CFIndex size) {
   if (size < 0) return nullptr;
-  return cfp::CreatePropertyList(bytes, static_cast<size_t>(size));
+  return cfp::Guarded([&] { return cfp::CreatePropertyList(bytes, static_cast<size_t>(size)); });
 }
 
 extern "C" CFTypeRef CFPlatformTestCreatePropertyListFromFile(const char* path) {
-  return path != nullptr ? cfp::CreatePropertyListFromFile(path) : nullptr;
+  if (path == nullptr) return nullptr;
+  return cfp::Guarded([&] { return cfp::CreatePropertyListFromFile(path); });
 }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Boundary.h"
 #include "platform/CFPlatformTesting.h"
 #include "platform/StringObject.h"
 
@@ -38,6 +39,10 @@ Quarantine& TheQuarantine() {
   static Quarantine* quarantine = new Quarantine;  // outlives every static destructor
   return *quarantine;
 }
+
+// Made when the library loads: the first CFRelease, perhaps from a destructor, must not be the one
+// to allocate it (and fail for want of memory).
+[[maybe_unused]] const bool quarantineMade = (TheQuarantine(), true);
 
 bool IsFreed(CFTypeRef cf) {
   Quarantine& quarantine = TheQuarantine();
@@ -187,24 +192,29 @@ CFStringRef CFCopyDescription(CFTypeRef cf) {
   if (cf == nullptr) return nullptr;
   const cfp::Object* object = AsObject(cf);
   const cfp::TypeClass* typeClass = cfp::FindClass(object->typeID);
-  std::u16string text = typeClass->describe != nullptr ? typeClass->describe(object)
-                                                       : cfp::DefaultDescription(object, typeClass);
-  return cfp::NewString(std::move(text));
+  return cfp::Guarded([&] {
+    std::u16string text = typeClass->describe != nullptr
+                              ? typeClass->describe(object)
+                              : cfp::DefaultDescription(object, typeClass);
+    return cfp::NewString(std::move(text));
+  });
 }
 
 CFStringRef CFCopyTypeIDDescription(CFTypeID type_id) {
   const cfp::TypeClass* typeClass = cfp::FindClass(type_id);
   if (typeClass == nullptr) return nullptr;
-  return cfp::NewString(cfp::Widen(typeClass->name));
+  return cfp::Guarded([&] { return cfp::NewString(cfp::Widen(typeClass->name)); });
 }
 
 void CFShow(CFTypeRef obj) {
-  std::string text = "(null)";
-  if (obj != nullptr) {
-    auto description = cfp::Holder<CFStringRef>::Adopt(CFCopyDescription(obj));
-    text = cfp::Narrow(cfp::Chars(description.Get()));
-  }
-  std::fprintf(stderr, "%s\n", text.c_str());
+  cfp::Guarded([&] {
+    std::string text = "(null)";
+    if (obj != nullptr) {
+      auto description = cfp::Holder<CFStringRef>::Adopt(CFCopyDescription(obj));
+      text = cfp::Narrow(cfp::Chars(description.Get()));
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+  });
 }
 
 CFAllocatorRef CFGetAllocator(CFTypeRef cf) {

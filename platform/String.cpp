@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/Boundary.h"
 #include "platform/Encodings.h"
 #include "platform/LocaleObject.h"
 #include "platform/StringObject.h"
@@ -52,15 +53,23 @@ CFPlatformString* EditTarget(CFMutableStringRef string) {
 
 // An edit that would pass the string's maximum length is refused as a whole, so the string
 // never holds a cut-off text (or half a surrogate pair).
-void Replace(CFPlatformString* target, std::u16string text) {
-  if (target->maxLength > 0 && static_cast<CFIndex>(text.size()) > target->maxLength) return;
-  target->chars = std::move(text);
+bool Fits(const CFPlatformString* target, size_t length) {
+  return length <= kMaxStringLength &&
+         (target->maxLength == 0 || length <= static_cast<size_t>(target->maxLength));
 }
 
-void AppendText(CFMutableStringRef string, const std::u16string& text) {
+void Replace(CFPlatformString* target, std::u16string text) {
+  if (Fits(target, text.size())) target->chars = std::move(text);
+}
+
+// Checked before a code unit is read, and a string that cannot grow (memory has run out) keeps
+// its text: appending to a std::u16string changes nothing when it fails. The text must not lie in
+// the string itself.
+void AppendText(CFMutableStringRef string, std::u16string_view text) {
   CFPlatformString* target = EditTarget(string);
-  if (target == nullptr || text.empty()) return;
-  Replace(target, target->chars + text);
+  if (target == nullptr || text.empty() || !Fits(target, target->chars.size() + text.size()))
+    return;
+  target->chars.append(text);
 }
 
 bool ValidRange(CFRange range, size_t length) {
@@ -127,9 +136,11 @@ CFTypeID CFStringGetTypeID(void) { return cfp::kStringTypeID; }
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation) {
   (void)alloc;
-  std::optional<std::u16string> text =
-      cfp::Decode(bytes, numBytes, encoding, isExternalRepresentation != 0);
-  return text ? cfp::NewString(std::move(*text)) : nullptr;
+  return cfp::Guarded([&]() -> CFStringRef {
+    std::optional<std::u16string> text =
+        cfp::Decode(bytes, numBytes, encoding, isExternalRepresentation != 0);
+    return text ? cfp::NewString(std::move(*text)) : nullptr;
+  });
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
@@ -142,16 +153,19 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars,
                                          CFIndex numChars) {
   (void)alloc;
-  if (numChars < 0 || (chars == nullptr && numChars > 0)) return nullptr;
-  std::u16string text;
-  if (numChars > 0) text.assign(reinterpret_cast<const char16_t*>(chars), numChars);
-  return cfp::NewString(std::move(text));
+  if (!cfp::PossibleLength(numChars) || (chars == nullptr && numChars > 0)) return nullptr;
+  return cfp::Guarded([&] {
+    std::u16string text;
+    if (numChars > 0) text.assign(reinterpret_cast<const char16_t*>(chars), numChars);
+    return cfp::NewString(std::move(text));
+  });
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef theString) {
   (void)alloc;
   const CFPlatformString* source = AsString(theString);
-  return source != nullptr ? cfp::NewString(source->chars) : nullptr;
+  if (source == nullptr) return nullptr;
+  return cfp::Guarded([&] { return cfp::NewString(source->chars); });
 }
 
 CFStringRef CFStringMakeConstantString(const char* cStr) {
@@ -159,17 +173,20 @@ CFStringRef CFStringMakeConstantString(const char* cStr) {
   static std::mutex mutex;
   static auto* constants = new std::map<std::string, CFStringRef, std::less<>>;
   std::lock_guard lock(mutex);
-  auto found = constants->find(std::string_view(cStr));
-  if (found != constants->end()) return found->second;
-  CFStringRef string = cfp::NewPermanentString(cfp::Widen(cStr));
-  constants->emplace(cStr, string);
-  return string;
+  return cfp::Guarded([&] {
+    auto found = constants->find(std::string_view(cStr));
+    if (found == constants->end()) found = constants->emplace(cStr, nullptr).first;
+    // The entry comes before its string, so that nothing can fail once the string is made; an
+    // entry that a failure left empty is filled by the next call.
+    if (found->second == nullptr) found->second = cfp::NewPermanentString(cfp::Widen(cStr));
+    return found->second;
+  });
 }
 
 CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex maxLength) {
   (void)alloc;
   if (maxLength < 0) return nullptr;
-  return cfp::NewMutableString({}, maxLength);
+  return cfp::Guarded([&] { return cfp::NewMutableString({}, maxLength); });
 }
 
 CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength,
@@ -178,7 +195,7 @@ CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLe
   const CFPlatformString* source = AsString(theString);
   if (source == nullptr || maxLength < 0) return nullptr;
   if (maxLength > 0 && static_cast<CFIndex>(source->chars.size()) > maxLength) return nullptr;
-  return cfp::NewMutableString(source->chars, maxLength);
+  return cfp::Guarded([&] { return cfp::NewMutableString(source->chars, maxLength); });
 }
 
 CFIndex CFStringGetLength(CFStringRef theString) {
@@ -313,31 +330,38 @@ CFComparisonResult CFStringCompare(CFStringRef theString1, CFStringRef theString
 
 void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString) {
   if (AsString(appendedString) == nullptr) return;
-  const std::u16string text = cfp::Chars(appendedString);  // a copy: the two may be one string
-  cfp::AppendText(theString, text);
+  cfp::Guarded([&] {
+    const std::u16string text = cfp::Chars(appendedString);  // a copy: the two may be one string
+    cfp::AppendText(theString, text);
+  });
 }
 
 void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars,
                               CFIndex numChars) {
-  if (chars == nullptr || numChars <= 0) return;
-  cfp::AppendText(theString, std::u16string(reinterpret_cast<const char16_t*>(chars), numChars));
+  if (chars == nullptr || numChars <= 0 || !cfp::PossibleLength(numChars)) return;
+  cfp::Guarded([&] {
+    cfp::AppendText(theString,
+                    std::u16string_view(reinterpret_cast<const char16_t*>(chars), numChars));
+  });
 }
 
 void CFStringAppendCString(CFMutableStringRef theString, const char* cStr,
                            CFStringEncoding encoding) {
   if (cStr == nullptr) return;
-  std::optional<std::u16string> text =
-      cfp::Decode(reinterpret_cast<const UInt8*>(cStr), static_cast<CFIndex>(std::strlen(cStr)),
-                  encoding, false);
-  if (text) cfp::AppendText(theString, *text);
+  cfp::Guarded([&] {
+    std::optional<std::u16string> text =
+        cfp::Decode(reinterpret_cast<const UInt8*>(cStr), static_cast<CFIndex>(std::strlen(cStr)),
+                    encoding, false);
+    if (text) cfp::AppendText(theString, *text);
+  });
 }
 
 void CFStringLowercase(CFMutableStringRef theString, CFLocaleRef locale) {
-  cfp::MapCase(theString, locale, u_strToLower);
+  cfp::Guarded([&] { cfp::MapCase(theString, locale, u_strToLower); });
 }
 
 void CFStringUppercase(CFMutableStringRef theString, CFLocaleRef locale) {
-  cfp::MapCase(theString, locale, u_strToUpper);
+  cfp::Guarded([&] { cfp::MapCase(theString, locale, u_strToUpper); });
 }
 
 }  // extern "C"

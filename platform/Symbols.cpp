@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Boundary.h"
 #include "platform/CFPlatformSymbolHash.h"
 #include "platform/CFPlatformTesting.h"
 #include "platform/DynamicSymbols.h"
@@ -418,26 +419,32 @@ const char* OwnLibraryPath() { return Own().path.c_str(); }
 
 extern "C" {
 
+// A lookup fails (finds nothing) only when memory for its table or its count runs out.
 void* CFPlatformResolveSymbol(const char* name) {
   if (name == nullptr) return nullptr;
-  return cfp::Resolve(name, std::strlen(name), cfp::SymbolKind::Any);
+  return cfp::Guarded([&] { return cfp::Resolve(name, std::strlen(name), cfp::SymbolKind::Any); });
 }
 
 void* CFPlatformResolveFunction(const char* name) {
   if (name == nullptr) return nullptr;
-  return cfp::Resolve(name, std::strlen(name), cfp::SymbolKind::InterfaceFunction);
+  return cfp::Guarded(
+      [&] { return cfp::Resolve(name, std::strlen(name), cfp::SymbolKind::InterfaceFunction); });
 }
 
 void* CFPlatformResolveFunctionWithHash(const char* name, CFIndex length, UInt64 hash) {
   // The lookup of every by-name call, kept short: a thread that has counted before (so the
   // table is built), the name in the first slot its hash leads to. The rest goes the full way.
+  // Only the full way allocates (the table, a thread's counts, a missed name's count).
+  auto fully = [&] {
+    return cfp::Guarded([&] { return cfp::ResolveFunctionFully(name, length, hash); });
+  };
   cfp::ThreadCounts* counts = cfp::threadCounts;
   if (counts == nullptr || name == nullptr) [[unlikely]]
-    return cfp::ResolveFunctionFully(name, length, hash);
+    return fully();
   cfp::Entry* entry =
       cfp::BuiltOwn().table.FindAtFirstSlot(name, static_cast<size_t>(length), hash);
   if (entry == nullptr) [[unlikely]]
-    return cfp::ResolveFunctionFully(name, length, hash);
+    return fully();
   std::atomic<CFIndex>& count = counts[entry->index];
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (entry->hidden.load(std::memory_order_acquire) != 0 ||
@@ -447,33 +454,37 @@ void* CFPlatformResolveFunctionWithHash(const char* name, CFIndex length, UInt64
 }
 
 void CFPlatformTestSetFunctionHidden(const char* name, Boolean hidden) {
-  cfp::SetHidden(name, cfp::kHiddenAsFunction, hidden != 0);
+  cfp::Guarded([&] { cfp::SetHidden(name, cfp::kHiddenAsFunction, hidden != 0); });
 }
 
 void CFPlatformTestSetDataSymbolHidden(const char* name, Boolean hidden) {
-  cfp::SetHidden(name, cfp::kHiddenAsData, hidden != 0);
+  cfp::Guarded([&] { cfp::SetHidden(name, cfp::kHiddenAsData, hidden != 0); });
 }
 
 void CFPlatformTestResetHidden(void) {
-  cfp::Own().table.ForEach([](cfp::Entry& entry) { entry.hidden.store(0); });
+  cfp::Guarded([] { cfp::Own().table.ForEach([](cfp::Entry& entry) { entry.hidden.store(0); }); });
 }
 
 CFIndex CFPlatformTestLookupCount(const char* name) {
   if (name == nullptr) return 0;
-  cfp::OwnImage& own = cfp::Own();
-  if (const cfp::Entry* entry = own.table.Find(name, std::strlen(name)))
-    return own.counts.Count(entry->index);
-  return own.missed.CountOf(name);
+  return cfp::Guarded([&] {
+    cfp::OwnImage& own = cfp::Own();
+    if (const cfp::Entry* entry = own.table.Find(name, std::strlen(name)))
+      return own.counts.Count(entry->index);
+    return own.missed.CountOf(name);
+  });
 }
 
 void CFPlatformTestResetLookupCounts(void) {
-  cfp::OwnImage& own = cfp::Own();
-  own.counts.Reset();
-  own.missed.Reset();
+  cfp::Guarded([] {
+    cfp::OwnImage& own = cfp::Own();
+    own.counts.Reset();
+    own.missed.Reset();
+  });
 }
 
 CFIndex CFPlatformTestMissedNamesCounted(void) {
-  return static_cast<CFIndex>(cfp::Own().missed.NamesCounted());
+  return cfp::Guarded([] { return static_cast<CFIndex>(cfp::Own().missed.NamesCounted()); });
 }
 
 CFIndex CFPlatformTestThreadsCountingLookups(void) {

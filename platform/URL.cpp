@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/Boundary.h"
 #include "platform/Encodings.h"
 #include "platform/StringObject.h"
 #include "platform/URLText.h"
@@ -78,7 +79,9 @@ PLATFORM_REGISTER_TYPE(kURLClass)
 CFURLRef NewURL(std::string text, const CFPlatformURL* base) {
   std::optional<url::Parts> parts = url::Parse(text);
   if (!parts) return nullptr;
-  auto* object = NewObject<CFPlatformURL>(kURLTypeID);
+  // Held until complete: should anything fail, the URL is freed with what it holds so far.
+  auto made = Holder<CFPlatformURL*>::Adopt(NewObject<CFPlatformURL>(kURLTypeID));
+  CFPlatformURL* object = made.Get();
   object->string = Holder<CFStringRef>::Adopt(NewString(Widen(text)));
   object->text = std::move(text);
   object->parts = std::move(*parts);
@@ -98,7 +101,7 @@ CFURLRef NewURL(std::string text, const CFPlatformURL* base) {
     object->absoluteText = object->text;
     object->absoluteParts = object->parts;
   }
-  return object;
+  return made.Release();
 }
 
 // The scheme and the net location come from the absolute form when there is one.
@@ -187,27 +190,29 @@ CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString, 
   if (CFGetTypeID(URLString) != cfp::kStringTypeID) return nullptr;
   if (baseURL != nullptr && AsURL(baseURL) == nullptr) return nullptr;
   // URL text is ASCII: any other character (an unpaired surrogate included) fails the parse.
-  return cfp::NewURL(cfp::Utf8(URLString), AsURL(baseURL));
+  return cfp::Guarded([&] { return cfp::NewURL(cfp::Utf8(URLString), AsURL(baseURL)); });
 }
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean isDirectory) {
   (void)allocator;
   if (CFGetTypeID(filePath) != cfp::kStringTypeID) return nullptr;
-  const std::string path = cfp::Utf8(filePath);
-  if (path.find('\0') != std::string::npos) return nullptr;
-  std::optional<std::string> posix;
-  if (pathStyle == kCFURLPOSIXPathStyle) posix = path;
-  if (pathStyle == kCFURLHFSPathStyle) posix = cfp::url::HFSToPOSIX(path);
-  if (!posix) return nullptr;
-  return cfp::NewFileURL(*posix, isDirectory != 0);
+  return cfp::Guarded([&]() -> CFURLRef {
+    const std::string path = cfp::Utf8(filePath);
+    if (path.find('\0') != std::string::npos) return nullptr;
+    std::optional<std::string> posix;
+    if (pathStyle == kCFURLPOSIXPathStyle) posix = path;
+    if (pathStyle == kCFURLHFSPathStyle) posix = cfp::url::HFSToPOSIX(path);
+    if (!posix) return nullptr;
+    return cfp::NewFileURL(*posix, isDirectory != 0);
+  });
 }
 
 CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL) {
   const CFPlatformURL* url = AsURL(relativeURL);
   if (url == nullptr || !url->absoluteText) return nullptr;
   if (!url->base) return static_cast<CFURLRef>(CFRetain(url));
-  return cfp::NewURL(*url->absoluteText, nullptr);
+  return cfp::Guarded([&] { return cfp::NewURL(*url->absoluteText, nullptr); });
 }
 
 CFStringRef CFURLGetString(CFURLRef anURL) {
@@ -235,33 +240,39 @@ SInt32 CFURLGetPortNumber(CFURLRef anURL) {
 }
 
 CFStringRef CFURLCopyHostName(CFURLRef anURL) {
-  return cfp::CopyDecodedPart(anURL, &cfp::url::Parts::host);
+  return cfp::Guarded([&] { return cfp::CopyDecodedPart(anURL, &cfp::url::Parts::host); });
 }
 
 CFStringRef CFURLCopyNetLocation(CFURLRef anURL) {
   const CFPlatformURL* url = AsURL(anURL);
   if (url == nullptr) return nullptr;
-  return cfp::NewStringFromUtf8(cfp::ResolvedParts(url).netLocation);
+  return cfp::Guarded([&] { return cfp::NewStringFromUtf8(cfp::ResolvedParts(url).netLocation); });
 }
 
-CFStringRef CFURLCopyPassword(CFURLRef anURL) { return cfp::CopyUserInfoPiece(anURL, true); }
+CFStringRef CFURLCopyPassword(CFURLRef anURL) {
+  return cfp::Guarded([&] { return cfp::CopyUserInfoPiece(anURL, true); });
+}
 
 CFStringRef CFURLCopyQueryString(CFURLRef anURL, CFStringRef charactersToLeaveEscaped) {
   const CFPlatformURL* url = AsURL(anURL);
   if (url == nullptr || !url->parts.query || !cfp::ResolvedParts(url).decomposable) return nullptr;
-  if (CFGetTypeID(charactersToLeaveEscaped) != cfp::kStringTypeID)
-    return cfp::NewStringFromUtf8(url->parts.query);
-  return cfp::NewStringFromUtf8(
-      cfp::url::UnescapeText(*url->parts.query, cfp::Chars(charactersToLeaveEscaped)));
+  return cfp::Guarded([&] {
+    if (CFGetTypeID(charactersToLeaveEscaped) != cfp::kStringTypeID)
+      return cfp::NewStringFromUtf8(url->parts.query);
+    return cfp::NewStringFromUtf8(
+        cfp::url::UnescapeText(*url->parts.query, cfp::Chars(charactersToLeaveEscaped)));
+  });
 }
 
 CFStringRef CFURLCopyScheme(CFURLRef anURL) {
   const CFPlatformURL* url = AsURL(anURL);
   if (url == nullptr) return nullptr;
-  return cfp::NewStringFromUtf8(cfp::ResolvedParts(url).scheme);
+  return cfp::Guarded([&] { return cfp::NewStringFromUtf8(cfp::ResolvedParts(url).scheme); });
 }
 
-CFStringRef CFURLCopyUserName(CFURLRef anURL) { return cfp::CopyUserInfoPiece(anURL, false); }
+CFStringRef CFURLCopyUserName(CFURLRef anURL) {
+  return cfp::Guarded([&] { return cfp::CopyUserInfoPiece(anURL, false); });
+}
 
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
                                          CFIndex maxBufLen) {
@@ -269,10 +280,12 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBas
   buffer[0] = 0;
   const CFPlatformURL* object = AsURL(url);
   if (object == nullptr) return false;
-  std::optional<std::string> path = cfp::FileSystemPath(object, resolveAgainstBase != 0);
-  if (!path || static_cast<CFIndex>(path->size()) >= maxBufLen) return false;
-  std::memcpy(buffer, path->data(), path->size() + 1);
-  return true;
+  return cfp::Guarded([&] {
+    std::optional<std::string> path = cfp::FileSystemPath(object, resolveAgainstBase != 0);
+    if (!path || static_cast<CFIndex>(path->size()) >= maxBufLen) return false;
+    std::memcpy(buffer, path->data(), path->size() + 1);
+    return true;
+  });
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <uriparser/Uri.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/Encodings.h"
@@ -103,6 +104,8 @@ std::optional<std::string> Resolve(std::string_view base, std::string_view refer
   ParsedUri relative(reference);
   if (!absolute.ok || !relative.ok) return std::nullopt;
   UriUriA resolved{};
+  // Freed however this ends, memory running out included.
+  const std::unique_ptr<UriUriA, void (*)(UriUriA*)> freed(&resolved, uriFreeUriMembersA);
   std::optional<std::string> text;
   if (uriAddBaseUriExA(&resolved, &relative.uri, &absolute.uri, URI_RESOLVE_STRICTLY) ==
       URI_SUCCESS) {
@@ -116,7 +119,6 @@ std::optional<std::string> Resolve(std::string_view base, std::string_view refer
       }
     }
   }
-  uriFreeUriMembersA(&resolved);
   return text;
 }
 
