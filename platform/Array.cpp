@@ -11,15 +11,13 @@ struct CFPlatformArray : cfp::Object {
 
   ~CFPlatformArray() {
     if (callBacks.release == nullptr) return;
-    for (const void* value : values) callBacks.release(nullptr, value);
+    for (const void* value : values) Give(value);
   }
 
   const void* Take(const void* value) const {
     return callBacks.retain != nullptr ? callBacks.retain(nullptr, value) : value;
   }
-  void Give(const void* value) const {
-    if (callBacks.release != nullptr) callBacks.release(nullptr, value);
-  }
+  void Give(const void* value) const { cfp::GiveBack(callBacks.release, value); }
 };
 
 namespace cfp {
@@ -40,8 +38,9 @@ std::u16string DescribeArray(const Object* object) {
   return DescribeContainer("CFArray", object, array->isMutable, array->values.size());
 }
 
-const TypeClass kArrayClass{kArrayTypeID, "CFArray", DestroyAs<CFPlatformArray>,
-                            ArraysEqual,  HashArray, DescribeArray};
+const TypeClass kArrayClass{kArrayTypeID,   "CFArray", DestroyAs<CFPlatformArray>,
+                            ArraysEqual,    HashArray, DescribeArray,
+                            Holds::kObjects};
 PLATFORM_REGISTER_TYPE(kArrayClass)
 
 const CFPlatformArray* AsArray(CFArrayRef array) {

@@ -151,12 +151,8 @@ struct CFPlatformDictionary : cfp::Object {
   const void* TakeValue(const void* value) const {
     return valueCallBacks.retain != nullptr ? valueCallBacks.retain(nullptr, value) : value;
   }
-  void GiveKey(const void* key) const {
-    if (keyCallBacks.release != nullptr) keyCallBacks.release(nullptr, key);
-  }
-  void GiveValue(const void* value) const {
-    if (valueCallBacks.release != nullptr) valueCallBacks.release(nullptr, value);
-  }
+  void GiveKey(const void* key) const { cfp::GiveBack(keyCallBacks.release, key); }
+  void GiveValue(const void* value) const { cfp::GiveBack(valueCallBacks.release, value); }
   bool SameValue(const void* a, const void* b) const {
     return a == b || (valueCallBacks.equal != nullptr && valueCallBacks.equal(a, b));
   }
@@ -203,7 +199,8 @@ std::u16string DescribeDictionary(const Object* object) {
 }
 
 const TypeClass kDictionaryClass{kDictionaryTypeID, "CFDictionary", DestroyAs<CFPlatformDictionary>,
-                                 DictionariesEqual, HashDictionary, DescribeDictionary};
+                                 DictionariesEqual, HashDictionary, DescribeDictionary,
+                                 Holds::kObjects};
 PLATFORM_REGISTER_TYPE(kDictionaryClass)
 
 const CFPlatformDictionary* AsDictionary(CFDictionaryRef dictionary) {

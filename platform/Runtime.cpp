@@ -46,9 +46,8 @@ bool IsFreed(CFTypeRef cf) {
   return true;
 }
 
-void FreeNow(Object* object) {
+void FreeNow(Object* object, const TypeClass* typeClass) {
   void* memory = object;
-  const TypeClass* typeClass = FindClass(object->typeID);
   typeClass->destroy(object);
   liveObjects.fetch_sub(1);
   Quarantine& quarantine = TheQuarantine();
@@ -67,10 +66,30 @@ void FreeNow(Object* object) {
 [[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Object*>* waitingToBeFreed =
     nullptr;
 
+// Frees the object and then, one after another, what waits.
+void FreeOutermost(Object* object, const TypeClass* typeClass) {
+  std::vector<Object*> waiting;
+  waitingToBeFreed = &waiting;
+  FreeNow(object, typeClass);
+  while (!waiting.empty()) {
+    Object* next = waiting.back();
+    waiting.pop_back();
+    FreeNow(next, FindClass(next->typeID));
+  }
+  waitingToBeFreed = nullptr;
+}
+
 // Freeing an object gives back what it holds, and that may free more: a container its elements, a
 // URL its base. Those are freed one after another by the outermost free, not each from inside the
 // last one's destruction, so a nest or chain of any depth takes no deeper stack than one level.
+// An object that holds no other object starts no such chain, so it does not wait: it is freed at
+// once, and a container of ten million numbers puts none of them on the list.
 void Free(Object* object) {
+  const TypeClass* typeClass = FindClass(object->typeID);
+  if (typeClass->holds == Holds::kNoObjects) {
+    FreeNow(object, typeClass);
+    return;
+  }
   if (std::vector<Object*>* waiting = waitingToBeFreed) {
     try {
       waiting->push_back(object);
@@ -78,18 +97,10 @@ void Free(Object* object) {
     } catch (const std::bad_alloc&) {
       // Without room to wait it is freed at once: deeper on the stack, but freed.
     }
-    FreeNow(object);
+    FreeNow(object, typeClass);
     return;
   }
-  std::vector<Object*> waiting;
-  waitingToBeFreed = &waiting;
-  FreeNow(object);
-  while (!waiting.empty()) {
-    Object* next = waiting.back();
-    waiting.pop_back();
-    FreeNow(next);
-  }
-  waitingToBeFreed = nullptr;
+  FreeOutermost(object, typeClass);
 }
 
 Object* Mutable(CFTypeRef cf) { return const_cast<Object*>(AsObject(cf)); }
@@ -112,6 +123,10 @@ TypeRegistration::TypeRegistration(const TypeClass& typeClass) {
 const TypeClass* FindClass(CFTypeID id) { return id < kTypeIDLimit ? registry[id] : nullptr; }
 
 void CountNewObject() { liveObjects.fetch_add(1); }
+
+OutsideFree::OutsideFree() : setAside_(std::exchange(waitingToBeFreed, nullptr)) {}
+
+OutsideFree::~OutsideFree() { waitingToBeFreed = setAside_; }
 
 void MarkPermanent(Object* object) {
   if (!object->permanent) {
