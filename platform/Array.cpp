@@ -9,9 +9,12 @@ struct CFPlatformArray : cfp::Object {
   CFIndex capacity = 0;  // 0: no limit
   std::vector<const void*> values;
 
-  ~CFPlatformArray() {
+  // May throw what a release callback of the caller's throws, once every element is given back.
+  ~CFPlatformArray() noexcept(false) {
     if (callBacks.release == nullptr) return;
-    for (const void* value : values) Give(value);
+    cfp::FirstException failure;
+    for (const void* value : values) failure.Run([&] { Give(value); });
+    failure.Rethrow();
   }
 
   const void* Take(const void* value) const {

@@ -138,11 +138,14 @@ struct CFPlatformDictionary : cfp::Object {
         valueCallBacks(values != nullptr ? *values : CFDictionaryValueCallBacks{}),
         entries(keyCallBacks.hash, keyCallBacks.equal) {}
 
-  ~CFPlatformDictionary() {
-    entries.ForEach([this](const void* key, const void* value) {
-      GiveKey(key);
-      GiveValue(value);
+  // May throw what a release callback of the caller's throws, once every entry is given back.
+  ~CFPlatformDictionary() noexcept(false) {
+    cfp::FirstException failure;
+    entries.ForEach([&](const void* key, const void* value) {
+      failure.Run([&] { GiveKey(key); });
+      failure.Run([&] { GiveValue(value); });
     });
+    failure.Rethrow();
   }
 
   const void* TakeKey(const void* key) const {

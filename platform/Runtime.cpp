@@ -46,17 +46,36 @@ bool IsFreed(CFTypeRef cf) {
   return true;
 }
 
-void FreeNow(Object* object, const TypeClass* typeClass) {
-  void* memory = object;
-  typeClass->destroy(object);
-  liveObjects.fetch_sub(1);
-  Quarantine& quarantine = TheQuarantine();
-  if (quarantine.on.load(std::memory_order_acquire)) {
-    std::lock_guard lock(quarantine.mutex);
-    quarantine.freed.insert(memory);
-    return;
+// Gives back the memory of an object whose destructor has ended, by returning or by throwing:
+// either way the object is finished, since a destructor that throws still destroys the members.
+class FinishedObject {
+ public:
+  explicit FinishedObject(Object* object) : memory_(object) {}
+  FinishedObject(const FinishedObject&) = delete;
+  FinishedObject& operator=(const FinishedObject&) = delete;
+  ~FinishedObject() {
+    liveObjects.fetch_sub(1);
+    Quarantine& quarantine = TheQuarantine();
+    if (quarantine.on.load(std::memory_order_acquire)) {
+      try {
+        std::lock_guard lock(quarantine.mutex);
+        quarantine.freed.insert(memory_);
+        return;
+      } catch (const std::bad_alloc&) {
+        // Without room to keep it, the memory goes back at once: a release is never refused for
+        // want of memory, and a later release of this address just goes unrecognised.
+      }
+    }
+    ::operator delete(memory_);
   }
-  ::operator delete(memory);
+
+ private:
+  void* memory_;
+};
+
+void FreeNow(Object* object, const TypeClass* typeClass) {
+  const FinishedObject finished(object);
+  typeClass->destroy(object);
 }
 
 // Objects whose last retain went while another object was being freed on this thread, waiting for
@@ -66,17 +85,34 @@ void FreeNow(Object* object, const TypeClass* typeClass) {
 [[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Object*>* waitingToBeFreed =
     nullptr;
 
-// Frees the object and then, one after another, what waits.
+// Sets the thread's waiting list for a while and puts back the one before on every way out, an
+// exception's too: the pointer must never outlive the frame that holds the list.
+class WaitingList {
+ public:
+  explicit WaitingList(std::vector<Object*>* list)
+      : before_(std::exchange(waitingToBeFreed, list)) {}
+  WaitingList(const WaitingList&) = delete;
+  WaitingList& operator=(const WaitingList&) = delete;
+  ~WaitingList() { waitingToBeFreed = before_; }
+
+ private:
+  std::vector<Object*>* before_;
+};
+
+// Frees the object and then, one after another, what waits. An exception from a release callback
+// of the caller's does not end the work: what is still waiting has no retain left and nobody else
+// would ever free it. The first exception goes on once the list is empty.
 void FreeOutermost(Object* object, const TypeClass* typeClass) {
   std::vector<Object*> waiting;
-  waitingToBeFreed = &waiting;
-  FreeNow(object, typeClass);
+  const WaitingList list(&waiting);
+  FirstException failure;
+  failure.Run([&] { FreeNow(object, typeClass); });
   while (!waiting.empty()) {
     Object* next = waiting.back();
     waiting.pop_back();
-    FreeNow(next, FindClass(next->typeID));
+    failure.Run([&] { FreeNow(next, FindClass(next->typeID)); });
   }
-  waitingToBeFreed = nullptr;
+  failure.Rethrow();
 }
 
 // Freeing an object gives back what it holds, and that may free more: a container its elements, a

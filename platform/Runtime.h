@@ -2,7 +2,10 @@
 // permanence and the RAII holder that the library uses internally.
 #pragma once
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -96,6 +99,29 @@ class OutsideFree {
 
  private:
   std::vector<Object*>* setAside_;  // the thread's waiting list, put back at the end
+};
+
+// Gives back everything a destroyed object holds even when a release callback of the caller's
+// throws on the way: each step runs, and the first exception goes on after the last step. A later
+// one is dropped, since only one can go on.
+class FirstException {
+ public:
+  template <class Step>
+  void Run(Step&& step) {
+    try {
+      step();
+    } catch (abi::__forced_unwind&) {
+      throw;  // a cancelled thread must go on unwinding
+    } catch (...) {
+      if (!first_) first_ = std::current_exception();
+    }
+  }
+  void Rethrow() {
+    if (first_) std::rethrow_exception(std::exchange(first_, nullptr));
+  }
+
+ private:
+  std::exception_ptr first_;
 };
 
 // Makes an object permanent: never freed, not counted as live; its count never drops below

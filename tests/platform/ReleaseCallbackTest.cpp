@@ -1,10 +1,12 @@
 // What a container's release callback of the caller's does while the container is freed: the
-// objects it makes and drops go back at once. And objects that hold nothing are freed at once,
-// not put aside for the outermost free.
+// objects it makes and drops go back at once, and an exception it throws goes on to the caller
+// with everything still freed. And objects that hold nothing are freed at once, not put aside
+// for the outermost free.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/CFPlatformTesting.h"
@@ -39,6 +41,13 @@ void MakesAndDropsTemporaries(CFAllocatorRef, const void*) {
     MakeString("temporary");
   }
   temporariesLeft = std::max(temporariesLeft, CFPlatformTestLiveObjectCount() - before);
+}
+
+int timesThrown = 0;
+
+void Throws(CFAllocatorRef, const void*) {
+  ++timesThrown;
+  throw std::runtime_error("release callback");
 }
 
 using ReleaseCallBack = void (*)(CFAllocatorRef, const void*);
@@ -104,6 +113,21 @@ TEST_P(ReleaseCallbacks, WhatTheCallbackReleasesIsFreedAtOnce) {
   temporariesLeft = 0;
   container.reset();
   EXPECT_EQ(temporariesLeft, 0);
+}
+
+// The exception left the thread's list of objects waiting to be freed pointing into the frame of
+// the free it came out of; the next release on the thread wrote there. Everything the container
+// and its holder held must be freed all the same, every token handed to the callback.
+TEST_P(ReleaseCallbacks, AnExceptionFromTheCallbackGoesOnAndAllIsFreed) {
+  Owned<CFTypeRef> container = Make(Throws);
+  timesThrown = 0;
+  EXPECT_THROW(CFRelease(container.release()), std::runtime_error);
+  EXPECT_EQ(timesThrown, kTokenCount);
+
+  const CFIndex live = CFPlatformTestLiveObjectCount();
+  Owned<CFTypeRef> nest = Adopt(SmallNest());
+  nest.reset();
+  EXPECT_EQ(CFPlatformTestLiveObjectCount(), live);
 }
 
 INSTANTIATE_TEST_SUITE_P(
