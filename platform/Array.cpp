@@ -10,17 +10,18 @@ struct CFPlatformArray : cfp::Object {
   CFIndex capacity = 0;  // 0: no limit
   std::vector<const void*> values;
 
-  ~CFPlatformArray() {
+  // May throw what a release callback of the caller's throws, once every element is given back.
+  ~CFPlatformArray() noexcept(false) {
     if (callBacks.release == nullptr) return;
-    for (const void* value : values) callBacks.release(nullptr, value);
+    cfp::FirstException failure;
+    for (const void* value : values) failure.Run([&] { Give(value); });
+    failure.Rethrow();
   }
 
   const void* Take(const void* value) const {
     return callBacks.retain != nullptr ? callBacks.retain(nullptr, value) : value;
   }
-  void Give(const void* value) const {
-    if (callBacks.release != nullptr) callBacks.release(nullptr, value);
-  }
+  void Give(const void* value) const { cfp::GiveBack(callBacks.release, value); }
 };
 
 namespace cfp {
@@ -44,8 +45,9 @@ std::u16string DescribeArray(const Object* object) {
   return DescribeContainer("CFArray", object, array->isMutable, array->values.size());
 }
 
-const TypeClass kArrayClass{kArrayTypeID, "CFArray", DestroyAs<CFPlatformArray>,
-                            ArraysEqual,  HashArray, DescribeArray};
+const TypeClass kArrayClass{kArrayTypeID,   "CFArray", DestroyAs<CFPlatformArray>,
+                            ArraysEqual,    HashArray, DescribeArray,
+                            Holds::kObjects};
 PLATFORM_REGISTER_TYPE(kArrayClass)
 
 const CFPlatformArray* AsArray(CFArrayRef array) {

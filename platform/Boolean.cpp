@@ -34,9 +34,10 @@ CFHashCode HashBoolean(const Object* object) {
 }
 
 // With one object per value, identity is equality: the runtime compares identity first.
-const TypeClass kBooleanClass{kBooleanTypeID, "CFBoolean", DestroyNothing,
-                              nullptr,        HashBoolean, DescribeBoolean};
-const TypeClass kNullClass{kNullTypeID, "CFNull", DestroyNothing, nullptr, nullptr, DescribeNull};
+const TypeClass kBooleanClass{kBooleanTypeID, "CFBoolean",     DestroyNothing,   nullptr,
+                              HashBoolean,    DescribeBoolean, Holds::kNoObjects};
+const TypeClass kNullClass{kNullTypeID, "CFNull",     DestroyNothing,   nullptr,
+                           nullptr,     DescribeNull, Holds::kNoObjects};
 PLATFORM_REGISTER_TYPE(kBooleanClass)
 PLATFORM_REGISTER_TYPE(kNullClass)
 

@@ -45,8 +45,9 @@ std::u16string DescribeBundle(const Object* object) {
 }
 
 // Bundles compare by identity: each stands for one loaded image.
-const TypeClass kBundleClass{kBundleTypeID, "CFBundle", DestroyAs<CFPlatformBundle>,
-                             nullptr,       nullptr,    DescribeBundle};
+const TypeClass kBundleClass{kBundleTypeID,  "CFBundle", DestroyAs<CFPlatformBundle>,
+                             nullptr,        nullptr,    DescribeBundle,
+                             Holds::kObjects};
 PLATFORM_REGISTER_TYPE(kBundleClass)
 
 const CFPlatformBundle* AsBundle(CFBundleRef bundle) {

@@ -489,6 +489,12 @@ CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolve
  * by address and never retained. A table's NULL entries do the same for that one job. The tables
  * are copied when a container is made.
  *
+ * A release callback of the caller's runs, when a container is freed, as it would outside any
+ * release: what it releases in turn is freed before it returns. A C++ exception it throws goes on
+ * out of the CFRelease that freed the container, once every element of that container, and all
+ * else that release freed, has been given back; when several callbacks throw during one release,
+ * the first exception goes on and the others are dropped.
+ *
  * A container made immutable is never changed: the mutating functions leave it as it is. So do
  * they when given NULL. What a Get function hands out belongs to the container and lives as long
  * as it holds it. Two arrays are equal when they hold as many elements and the two at each index

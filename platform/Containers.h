@@ -13,6 +13,19 @@ namespace cfp {
 const void* RetainObject(CFAllocatorRef allocator, const void* value);
 void ReleaseObject(CFAllocatorRef allocator, const void* value);
 
+// Gives a value back through a container's release callback. The platform's own release of a
+// CFType frees through the outermost free, as everything held does; a callback of the caller's
+// runs outside it, so that what that callback releases in turn is freed at once (see OutsideFree).
+inline void GiveBack(void (*release)(CFAllocatorRef, const void*), const void* value) {
+  if (release == nullptr) return;
+  if (release == ReleaseObject) {
+    ReleaseObject(nullptr, value);
+    return;
+  }
+  const OutsideFree outside;
+  release(nullptr, value);
+}
+
 // Comparing two containers walks their elements, and where two elements are containers too it
 // has to know whether those are equal before it can go on. The walk is kept in a frame that the
 // container's step function resumes, and the frames of nested comparisons wait on a stack of

@@ -82,8 +82,8 @@ std::u16string DescribeData(const Object* object) {
          Widen(hex) + u"}";
 }
 
-const TypeClass kDataClass{kDataTypeID, "CFData", DestroyAs<CFPlatformData>,
-                           DataEqual,   HashData, DescribeData};
+const TypeClass kDataClass{kDataTypeID, "CFData",     DestroyAs<CFPlatformData>, DataEqual,
+                           HashData,    DescribeData, Holds::kNoObjects};
 PLATFORM_REGISTER_TYPE(kDataClass)
 
 }  // namespace

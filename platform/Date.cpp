@@ -53,8 +53,8 @@ std::u16string DescribeDate(const Object* object) {
   return description + u"}";
 }
 
-const TypeClass kDateClass{kDateTypeID, "CFDate", DestroyAs<CFPlatformDate>,
-                           DatesEqual,  HashDate, DescribeDate};
+const TypeClass kDateClass{kDateTypeID, "CFDate",     DestroyAs<CFPlatformDate>, DatesEqual,
+                           HashDate,    DescribeDate, Holds::kNoObjects};
 PLATFORM_REGISTER_TYPE(kDateClass)
 
 }  // namespace

@@ -146,11 +146,14 @@ struct CFPlatformDictionary : cfp::Object {
         valueCallBacks(values != nullptr ? *values : CFDictionaryValueCallBacks{}),
         entries(keyCallBacks.hash, keyCallBacks.equal) {}
 
-  ~CFPlatformDictionary() {
-    entries.ForEach([this](const void* key, const void* value) {
-      GiveKey(key);
-      GiveValue(value);
+  // May throw what a release callback of the caller's throws, once every entry is given back.
+  ~CFPlatformDictionary() noexcept(false) {
+    cfp::FirstException failure;
+    entries.ForEach([&](const void* key, const void* value) {
+      failure.Run([&] { GiveKey(key); });
+      failure.Run([&] { GiveValue(value); });
     });
+    failure.Rethrow();
   }
 
   const void* TakeKey(const void* key) const {
@@ -159,12 +162,8 @@ struct CFPlatformDictionary : cfp::Object {
   const void* TakeValue(const void* value) const {
     return valueCallBacks.retain != nullptr ? valueCallBacks.retain(nullptr, value) : value;
   }
-  void GiveKey(const void* key) const {
-    if (keyCallBacks.release != nullptr) keyCallBacks.release(nullptr, key);
-  }
-  void GiveValue(const void* value) const {
-    if (valueCallBacks.release != nullptr) valueCallBacks.release(nullptr, value);
-  }
+  void GiveKey(const void* key) const { cfp::GiveBack(keyCallBacks.release, key); }
+  void GiveValue(const void* value) const { cfp::GiveBack(valueCallBacks.release, value); }
   bool SameValue(const void* a, const void* b) const {
     return a == b || (valueCallBacks.equal != nullptr && valueCallBacks.equal(a, b));
   }
@@ -215,7 +214,8 @@ std::u16string DescribeDictionary(const Object* object) {
 }
 
 const TypeClass kDictionaryClass{kDictionaryTypeID, "CFDictionary", DestroyAs<CFPlatformDictionary>,
-                                 DictionariesEqual, HashDictionary, DescribeDictionary};
+                                 DictionariesEqual, HashDictionary, DescribeDictionary,
+                                 Holds::kObjects};
 PLATFORM_REGISTER_TYPE(kDictionaryClass)
 
 const CFPlatformDictionary* AsDictionary(CFDictionaryRef dictionary) {

@@ -28,8 +28,10 @@ std::u16string DescribeLocale(const Object* object) {
          u"'}";
 }
 
-const TypeClass kLocaleClass{kLocaleTypeID, "CFLocale", DestroyAs<CFPlatformLocale>,
-                             LocalesEqual,  HashLocale, DescribeLocale};
+// A locale holds the identifier string it hands out.
+const TypeClass kLocaleClass{kLocaleTypeID,  "CFLocale", DestroyAs<CFPlatformLocale>,
+                             LocalesEqual,   HashLocale, DescribeLocale,
+                             Holds::kObjects};
 PLATFORM_REGISTER_TYPE(kLocaleClass)
 
 // "tr-TR", "tr_tr" and "tr_TR" name one locale; keep the canonical form.

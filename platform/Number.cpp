@@ -239,8 +239,9 @@ std::u16string DescribeNumber(const Object* object) {
          Widen(kTypes[number->type].name) + u"}";
 }
 
-const TypeClass kNumberClass{kNumberTypeID, "CFNumber", DestroyAs<CFPlatformNumber>,
-                             NumbersEqual,  HashNumber, DescribeNumber};
+const TypeClass kNumberClass{kNumberTypeID,    "CFNumber", DestroyAs<CFPlatformNumber>,
+                             NumbersEqual,     HashNumber, DescribeNumber,
+                             Holds::kNoObjects};
 PLATFORM_REGISTER_TYPE(kNumberClass)
 
 }  // namespace

@@ -51,18 +51,36 @@ bool IsFreed(CFTypeRef cf) {
   return true;
 }
 
-void FreeNow(Object* object) {
-  void* memory = object;
-  const TypeClass* typeClass = FindClass(object->typeID);
-  typeClass->destroy(object);
-  liveObjects.fetch_sub(1);
-  Quarantine& quarantine = TheQuarantine();
-  if (quarantine.on.load(std::memory_order_acquire)) {
-    std::lock_guard lock(quarantine.mutex);
-    quarantine.freed.insert(memory);
-    return;
+// Gives back the memory of an object whose destructor has ended, by returning or by throwing:
+// either way the object is finished, since a destructor that throws still destroys the members.
+class FinishedObject {
+ public:
+  explicit FinishedObject(Object* object) : memory_(object) {}
+  FinishedObject(const FinishedObject&) = delete;
+  FinishedObject& operator=(const FinishedObject&) = delete;
+  ~FinishedObject() {
+    liveObjects.fetch_sub(1);
+    Quarantine& quarantine = TheQuarantine();
+    if (quarantine.on.load(std::memory_order_acquire)) {
+      try {
+        std::lock_guard lock(quarantine.mutex);
+        quarantine.freed.insert(memory_);
+        return;
+      } catch (const std::bad_alloc&) {
+        // Without room to keep it, the memory goes back at once: a release is never refused for
+        // want of memory, and a later release of this address just goes unrecognised.
+      }
+    }
+    ::operator delete(memory_);
   }
-  ::operator delete(memory);
+
+ private:
+  void* memory_;
+};
+
+void FreeNow(Object* object, const TypeClass* typeClass) {
+  const FinishedObject finished(object);
+  typeClass->destroy(object);
 }
 
 // Objects whose last retain went while another object was being freed on this thread, waiting for
@@ -72,10 +90,47 @@ void FreeNow(Object* object) {
 [[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Object*>* waitingToBeFreed =
     nullptr;
 
+// Sets the thread's waiting list for a while and puts back the one before on every way out, an
+// exception's too: the pointer must never outlive the frame that holds the list.
+class WaitingList {
+ public:
+  explicit WaitingList(std::vector<Object*>* list)
+      : before_(std::exchange(waitingToBeFreed, list)) {}
+  WaitingList(const WaitingList&) = delete;
+  WaitingList& operator=(const WaitingList&) = delete;
+  ~WaitingList() { waitingToBeFreed = before_; }
+
+ private:
+  std::vector<Object*>* before_;
+};
+
+// Frees the object and then, one after another, what waits. An exception from a release callback
+// of the caller's does not end the work: what is still waiting has no retain left and nobody else
+// would ever free it. The first exception goes on once the list is empty.
+void FreeOutermost(Object* object, const TypeClass* typeClass) {
+  std::vector<Object*> waiting;
+  const WaitingList list(&waiting);
+  FirstException failure;
+  failure.Run([&] { FreeNow(object, typeClass); });
+  while (!waiting.empty()) {
+    Object* next = waiting.back();
+    waiting.pop_back();
+    failure.Run([&] { FreeNow(next, FindClass(next->typeID)); });
+  }
+  failure.Rethrow();
+}
+
 // Freeing an object gives back what it holds, and that may free more: a container its elements, a
 // URL its base. Those are freed one after another by the outermost free, not each from inside the
 // last one's destruction, so a nest or chain of any depth takes no deeper stack than one level.
+// An object that holds no other object starts no such chain, so it does not wait: it is freed at
+// once, and a container of ten million numbers puts none of them on the list.
 void Free(Object* object) {
+  const TypeClass* typeClass = FindClass(object->typeID);
+  if (typeClass->holds == Holds::kNoObjects) {
+    FreeNow(object, typeClass);
+    return;
+  }
   if (std::vector<Object*>* waiting = waitingToBeFreed) {
     try {
       waiting->push_back(object);
@@ -83,18 +138,10 @@ void Free(Object* object) {
     } catch (const std::bad_alloc&) {
       // Without room to wait it is freed at once: deeper on the stack, but freed.
     }
-    FreeNow(object);
+    FreeNow(object, typeClass);
     return;
   }
-  std::vector<Object*> waiting;
-  waitingToBeFreed = &waiting;
-  FreeNow(object);
-  while (!waiting.empty()) {
-    Object* next = waiting.back();
-    waiting.pop_back();
-    FreeNow(next);
-  }
-  waitingToBeFreed = nullptr;
+  FreeOutermost(object, typeClass);
 }
 
 Object* Mutable(CFTypeRef cf) { return const_cast<Object*>(AsObject(cf)); }
@@ -117,6 +164,10 @@ TypeRegistration::TypeRegistration(const TypeClass& typeClass) {
 const TypeClass* FindClass(CFTypeID id) { return id < kTypeIDLimit ? registry[id] : nullptr; }
 
 void CountNewObject() { liveObjects.fetch_add(1); }
+
+OutsideFree::OutsideFree() : setAside_(std::exchange(waitingToBeFreed, nullptr)) {}
+
+OutsideFree::~OutsideFree() { waitingToBeFreed = setAside_; }
 
 void MarkPermanent(Object* object) {
   if (!object->permanent) {

@@ -2,11 +2,15 @@
 // permanence and the RAII holder that the library uses internally.
 #pragma once
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/CFPlatform.h"
 
@@ -32,7 +36,12 @@ enum TypeIDs : CFTypeID {
 
 struct Object;
 
-// What the runtime needs to know about a type. Only name and destroy are required: without
+// Whether objects of a type may hold retains of other objects, which freeing them gives back.
+// Freeing one that holds none can start no chain of further frees, so it is freed at once even
+// inside another free instead of waiting for the outermost one (see Free in Runtime.cpp).
+enum class Holds { kNoObjects, kObjects };
+
+// What the runtime needs to know about a type. Only name, destroy and holds are required: without
 // equal the type compares by identity, without hash it hashes its address, without describe it
 // is described as "<Name 0xADDRESS>".
 struct TypeClass {
@@ -42,6 +51,7 @@ struct TypeClass {
   bool (*equal)(const Object* a, const Object* b);  // both of this type, distinct
   CFHashCode (*hash)(const Object* object);
   std::u16string (*describe)(const Object* object);
+  Holds holds;
 };
 
 // Registers a type's class at library load; see PLATFORM_REGISTER_TYPE.
@@ -74,6 +84,45 @@ template <class T>
 void DestroyAs(Object* object) {
   std::destroy_at(static_cast<T*>(object));
 }
+
+// Runs a caller's callback (a container's release callback) from inside a free as if no free
+// were running: what the callback releases is freed at once, by a free of its own, instead of
+// waiting for the outermost free to end. A callback may make and drop any number of objects of
+// its own, and those must not pile up. Only the platform's own release of what it holds takes the
+// waiting path, which is what keeps nests of any depth off the stack.
+class OutsideFree {
+ public:
+  OutsideFree();
+  ~OutsideFree();
+  OutsideFree(const OutsideFree&) = delete;
+  OutsideFree& operator=(const OutsideFree&) = delete;
+
+ private:
+  std::vector<Object*>* setAside_;  // the thread's waiting list, put back at the end
+};
+
+// Gives back everything a destroyed object holds even when a release callback of the caller's
+// throws on the way: each step runs, and the first exception goes on after the last step. A later
+// one is dropped, since only one can go on.
+class FirstException {
+ public:
+  template <class Step>
+  void Run(Step&& step) {
+    try {
+      step();
+    } catch (abi::__forced_unwind&) {
+      throw;  // a cancelled thread must go on unwinding
+    } catch (...) {
+      if (!first_) first_ = std::current_exception();
+    }
+  }
+  void Rethrow() {
+    if (first_) std::rethrow_exception(std::exchange(first_, nullptr));
+  }
+
+ private:
+  std::exception_ptr first_;
+};
 
 // Makes an object permanent: never freed, not counted as live; its count never drops below
 // the platform's own retain.

@@ -36,8 +36,9 @@ std::u16string DescribeString(const Object* object) {
   return static_cast<const CFPlatformString*>(object)->chars;
 }
 
-const TypeClass kStringClass{kStringTypeID, "CFString", DestroyAs<CFPlatformString>,
-                             StringsEqual,  HashString, DescribeString};
+const TypeClass kStringClass{kStringTypeID,    "CFString", DestroyAs<CFPlatformString>,
+                             StringsEqual,     HashString, DescribeString,
+                             Holds::kNoObjects};
 PLATFORM_REGISTER_TYPE(kStringClass)
 
 const CFPlatformString* AsString(CFStringRef string) {

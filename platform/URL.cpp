@@ -72,8 +72,8 @@ std::u16string DescribeURL(const Object* object) {
 
 // Freeing a URL gives back its base; a long chain of bases is freed one after another (see
 // Free in Runtime.cpp).
-const TypeClass kURLClass{kURLTypeID, "CFURL", DestroyAs<CFPlatformURL>,
-                          URLsEqual,  HashURL, DescribeURL};
+const TypeClass kURLClass{kURLTypeID, "CFURL",     DestroyAs<CFPlatformURL>, URLsEqual,
+                          HashURL,    DescribeURL, Holds::kObjects};
 PLATFORM_REGISTER_TYPE(kURLClass)
 
 CFURLRef NewURL(std::string text, const CFPlatformURL* base) {
