@@ -119,7 +119,8 @@ CFStringRef NewPermanentString(std::u16string chars) {
 }
 
 const std::u16string& Chars(CFStringRef string) {
-  static const std::u16string empty;
+  // Never destroyed: a description or lookup from a static destructor at exit may still ask.
+  static const std::u16string& empty = *new std::u16string;
   const CFPlatformString* s = AsString(string);
   return s != nullptr ? s->chars : empty;
 }
