@@ -2,7 +2,8 @@
 // the platform library as for itself, so that from the n-th allocation of a call on every one
 // fails, for n = 0, 1, 2, ... until the call gets through without a failure. Whatever n, no
 // exception may come out of the call, what it works on is left either as it was or as the call
-// makes it, never half-way, and every object it made along the way is given back.
+// makes it, never half-way, and every object it made along the way is given back. Releases, with
+// no memory at all, free everything all the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -452,5 +454,76 @@ TEST_P(PlatformOutOfMemory, FailsWholeOrNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, PlatformOutOfMemory, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Refuses every allocation while it lives.
+class NoMemory {
+ public:
+  NoMemory() { FailAllocationsFrom(0); }
+  NoMemory(const NoMemory&) = delete;
+  NoMemory& operator=(const NoMemory&) = delete;
+  ~NoMemory() { StopFailing(); }
+};
+
+// Releases while no memory can be had: a release never throws for want of memory, frees all it
+// has to all the same, and leaves the thread fit for the next release.
+
+// Arrays nested a few deep around a string; each level's only retain is in the one above.
+CFTypeRef NewNest() {
+  CFTypeRef inner = CFStringCreateWithCString(nullptr, "leaf", kCFStringEncodingUTF8);
+  for (int level = 0; level < 3; ++level) {
+    CFTypeRef outer = CFArrayCreate(nullptr, &inner, 1, &kCFTypeArrayCallBacks);
+    CFRelease(inner);
+    inner = outer;
+  }
+  return inner;
+}
+
+CFTypeRef NewString() { return CFStringCreateWithCString(nullptr, "alone", kCFStringEncodingUTF8); }
+
+struct Release {
+  const char* name;
+  CFTypeRef (*make)();
+  bool quarantine;  // freed memory is kept in quarantine, which takes memory too
+  friend void PrintTo(const Release& release, std::ostream* out) { *out << release.name; }
+};
+
+class ReleaseWithoutMemory : public ::testing::TestWithParam<Release> {
+ protected:
+  void SetUp() override { CFPlatformTestSetQuarantine(GetParam().quarantine); }
+  void TearDown() override {
+    EXPECT_EQ(CFPlatformTestDoubleReleaseCount(), 0);
+    CFPlatformTestSetQuarantine(false);
+  }
+};
+
+// The quarantine's insert threw out of the release, after the object was destroyed but before its
+// memory was either kept or given back, and left the thread's list of objects waiting to be freed
+// pointing into the frame of the free it came out of: the next release wrote there.
+TEST_P(ReleaseWithoutMemory, FreesEverythingWithoutThrowing) {
+  const CFIndex liveBefore = CFPlatformTestLiveObjectCount();
+  CFTypeRef object = GetParam().make();
+  bool threw = false;  // told outside: a failure's report takes memory
+  {
+    const NoMemory noMemory;
+    try {
+      CFRelease(object);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+  }
+  EXPECT_FALSE(threw) << "the release threw for want of memory";
+  EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore);
+
+  CFRelease(NewNest());
+  EXPECT_EQ(CFPlatformTestLiveObjectCount(), liveBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, ReleaseWithoutMemory,
+                         ::testing::Values(Release{"StringInQuarantine", NewString, true},
+                                           Release{"NestInQuarantine", NewNest, true},
+                                           Release{"Nest", NewNest, false}),
+                         [](const ::testing::TestParamInfo<Release>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
