@@ -1,6 +1,9 @@
 #include "corefoundation/WrapperMemory.h"
 
+#include <pthread.h>
+
 #include <new>
+#include <optional>
 
 namespace CoreFoundation {
 
@@ -27,34 +30,48 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-// Plain thread-local data, reached without a call; the owner below gives the blocks back when
-// the thread ends, and frees made after that (by later thread-local destructors) go to the heap.
+// Plain thread-local data, reached without a call. A thread key's destructor gives the blocks
+// back when the thread ends, and frees made after that (by later key destructors) go to the heap.
+// Not a thread-local object's destructor: a thread runs its thread-local destructors before its
+// key destructors, and a thread-local object first made in a key destructor (a thread whose first
+// free comes from one) is never destroyed. A key set during the key destructors has its
+// destructor called in a further round; only a thread whose first free comes in the last round
+// the system allows keeps its blocks. The main thread keeps its blocks to the process's end: exit
+// runs no key destructors. The key's destructor is never unloaded: this library is a static one,
+// linked into the program itself.
 struct KeptBlocks {
   FreeBlock* first[kSizes];
   unsigned count[kSizes];
-  bool owned;
-  bool gone;
+  bool owned;  // the key holds the blocks, or nothing can: either way, not asked again
+  bool gone;   // given back, or never to be kept: frees go to the heap
 };
 
 [[gnu::tls_model("initial-exec")]] constinit thread_local KeptBlocks kept{};
 
-struct KeptBlocksOwner {
-  ~KeptBlocksOwner() {
-    for (size_t i = 0; i < kSizes; ++i) {
-      while (FreeBlock* block = kept.first[i]) {
-        kept.first[i] = block->next;
-        ::operator delete(block, (i + 1) * kStep);
-      }
-      kept.count[i] = 0;
+void GiveBackKeptBlocks(void*) {
+  for (size_t i = 0; i < kSizes; ++i) {
+    while (FreeBlock* block = kept.first[i]) {
+      kept.first[i] = block->next;
+      ::operator delete(block, (i + 1) * kStep);
     }
-    kept.gone = true;
+    kept.count[i] = 0;
   }
-  void Own() { kept.owned = true; }
-};
+  kept.gone = true;
+}
 
+// Made at the first free that keeps a block and never deleted; empty when the system has no key
+// left.
+std::optional<pthread_key_t> MakeKeptBlocksKey() {
+  pthread_key_t key;
+  if (pthread_key_create(&key, GiveBackKeptBlocks) != 0) return std::nullopt;
+  return key;
+}
+
+// At the thread's first free of a small block. A thread whose blocks no key can hold keeps none.
 [[gnu::noinline]] void OwnKeptBlocks() {
-  static thread_local KeptBlocksOwner owner;
-  owner.Own();
+  static const std::optional<pthread_key_t> key = MakeKeptBlocksKey();
+  kept.owned = true;
+  if (!key || pthread_setspecific(*key, &kept) != 0) kept.gone = true;
 }
 
 // The size class of a block of `bytes`, or kSizes when blocks that large are not kept.
@@ -80,11 +97,11 @@ void WrapperMemory::Free(void* block, size_t bytes) noexcept {
     ::operator delete(block, bytes);
     return;
   }
+  if (!kept.owned) OwnKeptBlocks();
   if (kept.gone || kept.count[size] >= kKept) {
     ::operator delete(block, (size + 1) * kStep);
     return;
   }
-  if (!kept.owned) OwnKeptBlocks();
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = kept.first[size];
   kept.first[size] = freed;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -227,18 +229,52 @@ struct StartScratch {
   std::vector<char*> argv;
 };
 
-// Set once the thread's kept scratch is destroyed: at the thread's end, or for the main thread
-// at exit before the static destructors run. A command started after that, from a later
-// thread-local destructor or a static one, builds its own scratch on the stack.
+// The thread's kept scratch, made at its first command and given back at its end by the
+// destructor of a thread key. Not a thread-local object: a thread runs its thread-local
+// destructors before its key destructors, and a thread-local object first made in a key
+// destructor (a thread whose first command comes from one) is never destroyed. A key set during
+// the key destructors has its destructor called in a further round; only a thread whose first
+// command comes in the last round the system allows keeps its scratch. The main thread keeps its
+// scratch to the process's end: exit runs no key destructors, and a command from a static
+// destructor still uses it. The key's destructor is never unloaded: this library is a static
+// one, linked into the program itself.
+//
+// Neither the pointer nor the flag has a destructor: both can be read until the thread's very
+// end. The flag is set once the scratch was given back; a command after that (from a later key
+// destructor) builds its own scratch on the stack.
+constinit thread_local StartScratch* keptScratch = nullptr;
 constinit thread_local bool keptScratchGone = false;
 
-struct KeptScratch : StartScratch {
-  ~KeptScratch() { keptScratchGone = true; }
-};
+void GiveBackScratch(void* scratch) {
+  delete static_cast<StartScratch*>(scratch);
+  keptScratch = nullptr;
+  keptScratchGone = true;
+}
 
-KeptScratch& ThreadScratch() {
-  thread_local KeptScratch scratch;
-  return scratch;
+// Made at the process's first command and never deleted; empty when the system has no key left.
+std::optional<pthread_key_t> MakeScratchKey() {
+  pthread_key_t key;
+  if (pthread_key_create(&key, GiveBackScratch) != 0) return std::nullopt;
+  return key;
+}
+
+// The thread's kept scratch, or null when it is gone or cannot be kept: the caller then uses a
+// scratch of its own. A first use that found no memory or key slot tries again next time.
+[[gnu::noinline]] StartScratch* KeepScratch() {
+  static const std::optional<pthread_key_t> key = MakeScratchKey();
+  if (!key) return nullptr;
+  auto* scratch = new (std::nothrow) StartScratch;
+  if (scratch == nullptr) return nullptr;
+  if (pthread_setspecific(*key, scratch) != 0) {
+    delete scratch;
+    return nullptr;
+  }
+  return keptScratch = scratch;
+}
+
+StartScratch* ThreadScratch() {
+  if (StartScratch* scratch = keptScratch) return scratch;
+  return keptScratchGone ? nullptr : KeepScratch();
 }
 
 // Starts the program in a process group of its own, with standard output and error on one
@@ -251,7 +287,8 @@ Started Start(const char* program, const std::vector<std::string>& args, char* c
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
 
   std::optional<StartScratch> own;
-  StartScratch& scratch = keptScratchGone ? own.emplace() : ThreadScratch();
+  StartScratch* kept = ThreadScratch();
+  StartScratch& scratch = kept != nullptr ? *kept : own.emplace();
   FileActions& actions = scratch.actions;
   actions.Output(fds[1]);
   posix_spawnattr_t attributes;
