@@ -11,7 +11,9 @@
  *
  * Double release: a release of an already freed object cannot be seen once its memory is
  * reused. With quarantine on, freed objects are finalised but their memory is kept, so a later
- * CFRetain or CFRelease of such an address is recognised, counted and otherwise ignored. An
+ * CFRetain or CFRelease of such an address is recognised, counted and otherwise ignored. The kept
+ * memory is unreadable to AddressSanitizer and valgrind, which report any other use of a freed
+ * object as they would without quarantine. An
  * over-release of a permanent object (below the platform's own retain) is always counted and
  * ignored. */
 #ifndef TALVENOR_PLATFORM_CFPLATFORMTESTING_H
@@ -43,7 +45,7 @@ CF_EXPORT CFIndex CFPlatformTestMissedNamesCounted(void);
 CF_EXPORT CFIndex CFPlatformTestThreadsCountingLookups(void);
 
 /* Turning quarantine on starts a fresh double-release count; turning it off frees the memory of
- * the quarantined objects. */
+ * the quarantined objects and of the record of their addresses. */
 CF_EXPORT void CFPlatformTestSetQuarantine(Boolean on);
 /* Releases and retains of freed (quarantined) objects plus over-releases of permanent objects
  * since quarantine was last turned on. */

@@ -11,6 +11,29 @@
 #include "platform/CFPlatformTesting.h"
 #include "platform/StringObject.h"
 
+// What makes the memory of a quarantined object unreadable while it is kept (see Quarantine).
+#if defined(__SANITIZE_ADDRESS__)
+#define CFP_KEPT_MEMORY_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CFP_KEPT_MEMORY_POISONED 1
+#endif
+#endif
+#if defined(CFP_KEPT_MEMORY_POISONED)
+#include <sanitizer/asan_interface.h>
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#else
+// The sanitizer runtime's own answers about its heap, where no header declares them.
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
+#endif
+#elif __has_include(<valgrind/memcheck.h>)
+#include <malloc.h>
+#include <valgrind/memcheck.h>
+#define CFP_KEPT_MEMORY_NO_ACCESS 1
+#endif
+
 namespace cfp {
 namespace {
 
@@ -21,7 +44,10 @@ std::array<const TypeClass*, kTypeIDLimit> registry;
 std::atomic<CFIndex> liveObjects{0};
 
 // Freed objects whose memory is kept while quarantine is on, so that a second release of the
-// same address is recognised instead of touching reused memory.
+// same address is recognised instead of touching reused memory. The check reads the set of
+// addresses, never the object: the kept memory itself is made unreadable to AddressSanitizer and
+// valgrind while it is kept, so that any other read of a freed object is still caught under
+// either, as it would be without quarantine.
 struct Quarantine {
   std::atomic<bool> on{false};
   std::atomic<CFIndex> faults{0};
@@ -32,6 +58,55 @@ struct Quarantine {
     if (!on.load(std::memory_order_acquire)) return false;
     std::lock_guard lock(mutex);
     return freed.count(address) != 0;
+  }
+
+  // Under the lock, so that turning quarantine off never gives the memory back between its
+  // keeping and its poisoning. Throws std::bad_alloc, keeping nothing, without room in the set.
+  void Keep(void* memory) {
+    std::lock_guard lock(mutex);
+    freed.insert(memory);
+    MakeUnreadable(memory);
+  }
+
+  // Every kept object's memory goes back to the heap, and the set's own memory with it: the
+  // buckets of millions of addresses are tens of megabytes. The caller holds the lock.
+  void GiveBackAll() {
+    for (const void* memory : freed) {
+      MakeReadable(memory);
+      ::operator delete(const_cast<void*>(memory));
+    }
+    std::unordered_set<const void*>().swap(freed);
+  }
+
+ private:
+  // The size of the heap block at `memory`, as the heap that watches reads knows it (the runtime
+  // keeps no object's size); 0 where no such heap runs.
+  static size_t WatchedSize(const void* memory) {
+#if defined(CFP_KEPT_MEMORY_POISONED)
+    return __sanitizer_get_ownership(memory) != 0 ? __sanitizer_get_allocated_size(memory) : 0;
+#elif defined(CFP_KEPT_MEMORY_NO_ACCESS)
+    return RUNNING_ON_VALGRIND ? malloc_usable_size(const_cast<void*>(memory)) : 0;
+#else
+    (void)memory;
+    return 0;
+#endif
+  }
+
+  static void MakeUnreadable([[maybe_unused]] const void* memory) {
+#if defined(CFP_KEPT_MEMORY_POISONED)
+    __asan_poison_memory_region(memory, WatchedSize(memory));
+#elif defined(CFP_KEPT_MEMORY_NO_ACCESS)
+    (void)VALGRIND_MAKE_MEM_NOACCESS(memory, WatchedSize(memory));
+#endif
+  }
+
+  // Before the memory goes back to the heap, which expects it as it gave it out.
+  static void MakeReadable([[maybe_unused]] const void* memory) {
+#if defined(CFP_KEPT_MEMORY_POISONED)
+    __asan_unpoison_memory_region(memory, WatchedSize(memory));
+#elif defined(CFP_KEPT_MEMORY_NO_ACCESS)
+    (void)VALGRIND_MAKE_MEM_UNDEFINED(memory, WatchedSize(memory));
+#endif
   }
 };
 
@@ -63,8 +138,7 @@ class FinishedObject {
     Quarantine& quarantine = TheQuarantine();
     if (quarantine.on.load(std::memory_order_acquire)) {
       try {
-        std::lock_guard lock(quarantine.mutex);
-        quarantine.freed.insert(memory_);
+        quarantine.Keep(memory_);
         return;
       } catch (const std::bad_alloc&) {
         // Without room to keep it, the memory goes back at once: a release is never refused for
@@ -284,8 +358,7 @@ void CFPlatformTestSetQuarantine(Boolean on) {
     return;
   }
   quarantine.on.store(false, std::memory_order_release);
-  for (const void* memory : quarantine.freed) ::operator delete(const_cast<void*>(memory));
-  quarantine.freed.clear();
+  quarantine.GiveBackAll();
 }
 
 CFIndex CFPlatformTestDoubleReleaseCount(void) { return cfp::TheQuarantine().faults.load(); }
