@@ -2,8 +2,10 @@
 // second release or retain is counted instead of obeyed, and nothing readable. With "release" the
 // program releases and retains a freed object again and checks that both were counted, which
 // must pass under valgrind and AddressSanitizer: the check itself reads nothing of the object.
-// With "read" it then reads the freed object's type, which valgrind and AddressSanitizer must
-// report as a read of memory no longer to be read; CTest expects their report.
+// Turning quarantine off gives back all it kept, the record of the addresses too: the program
+// counts the C++ heap's live blocks. With "read" it instead reads the freed object's type, which
+// valgrind and AddressSanitizer must report as a read of memory no longer to be read; CTest expects
+// their report.
 //
 // A plain program rather than a GoogleTest one: its expected end under "read" is the tool's.
 #include <stdio.h>  // dprintf: no stream objects of the C++ library
@@ -11,6 +13,7 @@
 #include <cstring>
 
 #include "platform/CFPlatformTesting.h"
+#include "tests/support/leakcheck/HeapBlocks.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ int Fail(const char* what) {
   dprintf(2, "FAILED: %s\n", what);
   return 1;
 }
+
+// Enough freed objects that the record of their addresses needs memory of its own.
+constexpr int kMoreFreed = 1000;
+
+CFNumberRef NewNumber(int value) { return CFNumberCreate(nullptr, kCFNumberIntType, &value); }
 
 }  // namespace
 
@@ -27,9 +35,11 @@ int main(int argc, char** argv) {
     dprintf(2, "usage: %s release|read\n", argv[0]);
     return 2;
   }
+  CFRelease(NewNumber(1));  // what the library makes once, at its first number
+  const long blocksBefore = leakcheck::LiveHeapBlocks();
   CFPlatformTestSetQuarantine(true);
-  const int value = 7;
-  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberIntType, &value);
+  for (int i = 0; i < kMoreFreed; ++i) CFRelease(NewNumber(i));
+  CFNumberRef number = NewNumber(7);
   if (number == nullptr) return Fail("no number");
   CFRelease(number);
   CFRelease(number);
@@ -42,5 +52,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   CFPlatformTestSetQuarantine(false);
-  return CFPlatformTestLiveObjectCount() == 0 ? 0 : Fail("objects left");
+  if (CFPlatformTestLiveObjectCount() != 0) return Fail("objects left");
+  if (leakcheck::LiveHeapBlocks() != blocksBefore)
+    return Fail("quarantine kept memory after it ended");
+  return 0;
 }
