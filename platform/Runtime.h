@@ -128,6 +128,18 @@ class FirstException {
   std::exception_ptr first_;
 };
 
+// Runs a step that gives something back from the handler of an exception already on its way
+// out, which goes on: what the step throws is dropped, since only one exception can go on.
+template <class Step>
+void DroppingExceptions(Step&& step) {
+  try {
+    step();
+  } catch (abi::__forced_unwind&) {
+    throw;  // a cancelled thread must go on unwinding
+  } catch (...) {
+  }
+}
+
 // Makes an object permanent: never freed, not counted as live; its count never drops below
 // the platform's own retain.
 void MarkPermanent(Object* object);
