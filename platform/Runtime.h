@@ -90,10 +90,10 @@ void DestroyAs(Object* object) {
 // waiting for the outermost free to end. A callback may make and drop any number of objects of
 // its own, and those must not pile up. Each such free is one level deeper on the stack, so this
 // holds for the first few levels of a nest whose containers all have callbacks of the caller's
-// (see kMostOutermostFrees in Runtime.cpp); deeper down, what a callback releases waits for the
-// deepest of those frees, which gives it back before its own release returns. That, and the
-// platform's own release of what it holds taking the waiting path, keeps nests of any depth off
-// the stack.
+// (see kMostOutermostFrees in Runtime.cpp); deeper down, what a callback releases waits on the
+// list of the deepest of those frees, and is freed before the release that started that free
+// returns. That, and the platform's own release of what it holds taking the waiting path, keeps
+// nests of any depth off the stack.
 class OutsideFree {
  public:
   OutsideFree();
