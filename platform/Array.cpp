@@ -124,13 +124,11 @@ CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex 
   for (CFIndex i = 0; i < numValues; ++i) {
     if (values[i] == nullptr) return nullptr;
   }
-  // Held until complete: should anything fail, the elements taken so far are given back.
   return cfp::Guarded([&] {
-    auto array = cfp::Holder<CFMutableArrayRef>::Adopt(cfp::NewArray(callBacks, false, 0));
-    std::vector<const void*>& taken = array.Get()->values;
-    taken.reserve(static_cast<size_t>(numValues));
-    for (CFIndex i = 0; i < numValues; ++i) taken.push_back(array.Get()->Take(values[i]));
-    return array.Release();
+    return cfp::Filled(cfp::NewArray(callBacks, false, 0), [&](CFPlatformArray* array) {
+      array->values.reserve(static_cast<size_t>(numValues));
+      for (CFIndex i = 0; i < numValues; ++i) array->values.push_back(array->Take(values[i]));
+    });
   });
 }
 
@@ -139,11 +137,10 @@ CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray) {
   const CFPlatformArray* source = cfp::AsArray(theArray);
   if (source == nullptr) return nullptr;
   return cfp::Guarded([&] {
-    auto array = cfp::Holder<CFMutableArrayRef>::Adopt(cfp::NewArray(&source->callBacks, false, 0));
-    std::vector<const void*>& taken = array.Get()->values;
-    taken.reserve(source->values.size());
-    for (const void* value : source->values) taken.push_back(array.Get()->Take(value));
-    return array.Release();
+    return cfp::Filled(cfp::NewArray(&source->callBacks, false, 0), [&](CFPlatformArray* array) {
+      array->values.reserve(source->values.size());
+      for (const void* value : source->values) array->values.push_back(array->Take(value));
+    });
   });
 }
 

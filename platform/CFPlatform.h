@@ -490,10 +490,18 @@ CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolve
  * are copied when a container is made.
  *
  * A release callback of the caller's runs, when a container is freed, as it would outside any
- * release: what it releases in turn is freed before it returns. A C++ exception it throws goes on
- * out of the CFRelease that freed the container, once every element of that container, and all
- * else that release freed, has been given back; when several callbacks throw during one release,
- * the first exception goes on and the others are dropped.
+ * release: what it releases in turn is freed before it returns. In a nest whose containers'
+ * release callbacks release the next level, that holds for the callbacks of the 15 outermost
+ * levels freed; what the callbacks of deeper levels release is freed before the 15th level's
+ * callback returns, so that a nest of any depth is freed without a deeper stack.
+ *
+ * A C++ exception that a callback of the caller's throws goes on out of the function that called
+ * it, once that function has given back all it had to: a retain, hash or equal callback that
+ * throws leaves the container as it was (a create or copy gives back what it had taken and makes
+ * nothing); a release callback that throws has still given its value back, and every other
+ * release the function had to make is still made: a CFRelease gives back every element of the
+ * container, and all else it freed; a remove, every entry it removes. When several callbacks
+ * throw during one call, the first exception goes on and the others are dropped.
  *
  * A container made immutable is never changed: the mutating functions leave it as it is. So do
  * they when given NULL. What a Get function hands out belongs to the container and lives as long

@@ -26,6 +26,20 @@ inline void GiveBack(void (*release)(CFAllocatorRef, const void*), const void* v
   release(nullptr, value);
 }
 
+// Fills a container just made, whose only retain the caller holds, and hands it back; should
+// filling fail, by the library's failure or a callback's exception, the elements taken so far are
+// given back and the exception goes on. What a release callback throws meanwhile is dropped.
+template <class Container, class Fill>
+Container* Filled(Container* container, Fill&& fill) {
+  try {
+    fill(container);
+  } catch (...) {
+    DroppingExceptions([&] { CFRelease(container); });
+    throw;
+  }
+  return container;
+}
+
 // Comparing two containers walks their elements, and where two elements are containers too it
 // has to know whether those are equal before it can go on. The walk is kept in a frame that the
 // container's step function resumes, and the frames of nested comparisons wait on a stack of

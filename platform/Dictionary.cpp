@@ -149,10 +149,7 @@ struct CFPlatformDictionary : cfp::Object {
   // May throw what a release callback of the caller's throws, once every entry is given back.
   ~CFPlatformDictionary() noexcept(false) {
     cfp::FirstException failure;
-    entries.ForEach([&](const void* key, const void* value) {
-      failure.Run([&] { GiveKey(key); });
-      failure.Run([&] { GiveValue(value); });
-    });
+    entries.ForEach([&](const void* key, const void* value) { GiveEntry(key, value, failure); });
     failure.Rethrow();
   }
 
@@ -164,6 +161,25 @@ struct CFPlatformDictionary : cfp::Object {
   }
   void GiveKey(const void* key) const { cfp::GiveBack(keyCallBacks.release, key); }
   void GiveValue(const void* value) const { cfp::GiveBack(valueCallBacks.release, value); }
+
+  // Takes the key, then the value. Should taking the value fail, the key is given back: the entry
+  // is taken whole or not at all.
+  std::pair<const void*, const void*> TakeEntry(const void* key, const void* value) const {
+    const void* takenKey = TakeKey(key);
+    try {
+      return {takenKey, TakeValue(value)};
+    } catch (...) {
+      cfp::DroppingExceptions([&] { GiveKey(takenKey); });
+      throw;
+    }
+  }
+
+  // Gives back both halves of an entry whatever the callbacks throw; the first exception waits in
+  // `failure`.
+  void GiveEntry(const void* key, const void* value, cfp::FirstException& failure) const {
+    failure.Run([&] { GiveKey(key); });
+    failure.Run([&] { GiveValue(value); });
+  }
   bool SameValue(const void* a, const void* b) const {
     return a == b || (valueCallBacks.equal != nullptr && valueCallBacks.equal(a, b));
   }
@@ -176,7 +192,8 @@ struct CFPlatformDictionary : cfp::Object {
     if (found == nullptr) {
       if (capacity > 0 && static_cast<CFIndex>(entries.size()) >= capacity) return;
       entries.MakeRoomForOne();
-      entries.Insert(TakeKey(key), TakeValue(value), hash);
+      const auto [takenKey, takenValue] = TakeEntry(key, value);
+      entries.Insert(takenKey, takenValue, hash);
       return;
     }
     const void* old = found->value;
@@ -238,16 +255,17 @@ CFPlatformDictionary* NewDictionary(const CFDictionaryKeyCallBacks* keyCallBacks
   return dictionary;
 }
 
-// Held until complete: should anything fail, the entries taken so far are given back.
+// Room for every entry is made first, so that nothing but a callback can fail once one is taken.
 CFPlatformDictionary* CopyOf(const CFPlatformDictionary* source, bool isMutable, CFIndex capacity) {
-  auto copy = Holder<CFMutableDictionaryRef>::Adopt(
-      NewDictionary(&source->keyCallBacks, &source->valueCallBacks, isMutable, capacity));
-  Entries& entries = copy.Get()->entries;
-  entries.Reserve(source->entries.size());
-  source->entries.ForEach([&](const void* key, const void* value) {
-    entries.Insert(copy.Get()->TakeKey(key), copy.Get()->TakeValue(value), entries.HashOf(key));
-  });
-  return copy.Release();
+  return Filled(NewDictionary(&source->keyCallBacks, &source->valueCallBacks, isMutable, capacity),
+                [&](CFPlatformDictionary* copy) {
+                  copy->entries.Reserve(source->entries.size());
+                  source->entries.ForEach([&](const void* key, const void* value) {
+                    const CFHashCode hash = copy->entries.HashOf(key);
+                    const auto [takenKey, takenValue] = copy->TakeEntry(key, value);
+                    copy->entries.Insert(takenKey, takenValue, hash);
+                  });
+                });
 }
 
 bool MayBeEqual(const CFPlatformDictionary* left, const CFPlatformDictionary* right) {
@@ -367,13 +385,13 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
   for (CFIndex i = 0; i < numValues; ++i) {
     if (keys[i] == nullptr || values[i] == nullptr) return nullptr;
   }
-  // Held until complete: should anything fail, the entries taken so far are given back.
   return cfp::Guarded([&] {
-    auto dictionary = cfp::Holder<CFMutableDictionaryRef>::Adopt(
-        cfp::NewDictionary(keyCallBacks, valueCallBacks, false, 0));
-    dictionary.Get()->entries.Reserve(static_cast<size_t>(numValues));
-    for (CFIndex i = 0; i < numValues; ++i) dictionary.Get()->Set(keys[i], values[i]);
-    return dictionary.Release();
+    return cfp::Filled(cfp::NewDictionary(keyCallBacks, valueCallBacks, false, 0),
+                       [&](CFPlatformDictionary* dictionary) {
+                         dictionary->entries.Reserve(static_cast<size_t>(numValues));
+                         for (CFIndex i = 0; i < numValues; ++i)
+                           dictionary->Set(keys[i], values[i]);
+                       });
   });
 }
 
@@ -461,8 +479,9 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key) {
   const void* storedKey = found->key;
   const void* value = found->value;
   dictionary->entries.Erase(found);
-  dictionary->GiveKey(storedKey);
-  dictionary->GiveValue(value);
+  cfp::FirstException failure;
+  dictionary->GiveEntry(storedKey, value, failure);
+  failure.Rethrow();
 }
 
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict) {
@@ -471,10 +490,10 @@ void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict) {
   // Emptied first, given back after: a release may run code that reads this dictionary.
   cfp::Entries entries = std::move(dictionary->entries);
   dictionary->entries.Clear();
-  entries.ForEach([&](const void* key, const void* value) {
-    dictionary->GiveKey(key);
-    dictionary->GiveValue(value);
-  });
+  cfp::FirstException failure;
+  entries.ForEach(
+      [&](const void* key, const void* value) { dictionary->GiveEntry(key, value, failure); });
+  failure.Rethrow();
 }
 
 }  // extern "C"

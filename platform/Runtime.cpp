@@ -164,15 +164,29 @@ void FreeNow(Object* object, const TypeClass* typeClass) {
 [[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Object*>* waitingToBeFreed =
     nullptr;
 
-// Sets the thread's waiting list for a while and puts back the one before on every way out, an
-// exception's too: the pointer must never outlive the frame that holds the list.
+// How many outermost frees are under way on this thread, one inside the other. Only a release
+// callback of the caller's starts one inside another (see OutsideFree), and each takes a few
+// frames of stack; past kMostOutermostFrees, what such a callback releases waits on the list of
+// the deepest of them instead, so that a nest of any depth, whatever its callbacks, takes no more
+// stack than that many.
+[[gnu::tls_model("initial-exec")]] constinit thread_local int outermostFrees = 0;
+constexpr int kMostOutermostFrees = 16;
+
+// Sets the thread's waiting list for the life of an outermost free, counted among those under
+// way, and puts back the one before on every way out, an exception's too: the pointer must never
+// outlive the frame that holds the list.
 class WaitingList {
  public:
   explicit WaitingList(std::vector<Object*>* list)
-      : before_(std::exchange(waitingToBeFreed, list)) {}
+      : before_(std::exchange(waitingToBeFreed, list)) {
+    ++outermostFrees;
+  }
   WaitingList(const WaitingList&) = delete;
   WaitingList& operator=(const WaitingList&) = delete;
-  ~WaitingList() { waitingToBeFreed = before_; }
+  ~WaitingList() {
+    --outermostFrees;
+    waitingToBeFreed = before_;
+  }
 
  private:
   std::vector<Object*>* before_;
@@ -196,7 +210,10 @@ void FreeOutermost(Object* object, const TypeClass* typeClass) {
 
 // Freeing an object gives back what it holds, and that may free more: a container its elements, a
 // URL its base. Those are freed one after another by the outermost free, not each from inside the
-// last one's destruction, so a nest or chain of any depth takes no deeper stack than one level.
+// last one's destruction. A release callback of the caller's runs outside the free and may start
+// an outermost free of its own, one level deeper on the stack, but only up to kMostOutermostFrees
+// levels: past them its releases wait too. So a nest or chain of any depth, with any callbacks,
+// takes no deeper stack than that many levels of outermost frees and the callbacks between them.
 // An object that holds no other object starts no such chain, so it does not wait: it is freed at
 // once, and a container of ten million numbers puts none of them on the list.
 void Free(Object* object) {
@@ -239,7 +256,11 @@ const TypeClass* FindClass(CFTypeID id) { return id < kTypeIDLimit ? registry[id
 
 void CountNewObject() { liveObjects.fetch_add(1); }
 
-OutsideFree::OutsideFree() : setAside_(std::exchange(waitingToBeFreed, nullptr)) {}
+// Past the deepest outermost free allowed, the thread's list stays: what the callback releases
+// waits on it, and the destructor puts back the same list.
+OutsideFree::OutsideFree()
+    : setAside_(outermostFrees < kMostOutermostFrees ? std::exchange(waitingToBeFreed, nullptr)
+                                                     : waitingToBeFreed) {}
 
 OutsideFree::~OutsideFree() { waitingToBeFreed = setAside_; }
 

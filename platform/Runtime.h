@@ -88,8 +88,12 @@ void DestroyAs(Object* object) {
 // Runs a caller's callback (a container's release callback) from inside a free as if no free
 // were running: what the callback releases is freed at once, by a free of its own, instead of
 // waiting for the outermost free to end. A callback may make and drop any number of objects of
-// its own, and those must not pile up. Only the platform's own release of what it holds takes the
-// waiting path, which is what keeps nests of any depth off the stack.
+// its own, and those must not pile up. Each such free is one level deeper on the stack, so this
+// holds for the first few levels of a nest whose containers all have callbacks of the caller's
+// (see kMostOutermostFrees in Runtime.cpp); deeper down, what a callback releases waits on the
+// list of the deepest of those frees, and is freed before the release that started that free
+// returns. That, and the platform's own release of what it holds taking the waiting path, keeps
+// nests of any depth off the stack.
 class OutsideFree {
  public:
   OutsideFree();
@@ -123,6 +127,18 @@ class FirstException {
  private:
   std::exception_ptr first_;
 };
+
+// Runs a step that gives something back from the handler of an exception already on its way
+// out, which goes on: what the step throws is dropped, since only one exception can go on.
+template <class Step>
+void DroppingExceptions(Step&& step) {
+  try {
+    step();
+  } catch (abi::__forced_unwind&) {
+    throw;  // a cancelled thread must go on unwinding
+  } catch (...) {
+  }
+}
 
 // Makes an object permanent: never freed, not counted as live; its count never drops below
 // the platform's own retain.

@@ -118,6 +118,57 @@ INSTANTIATE_TEST_SUITE_P(Nesting, DeepNests,
                            return NameOf(info.param);
                          });
 
+// The callbacks a C caller writes for itself: they retain and release through the C calls, so
+// each release of a level runs outside the free, as any callback of the caller's does.
+const void* RetainOwn(CFAllocatorRef, const void* value) { return CFRetain(value); }
+void ReleaseOwn(CFAllocatorRef, const void* value) { CFRelease(value); }
+
+const CFArrayCallBacks kOwnArrayCallBacks{0, RetainOwn, ReleaseOwn, nullptr, CFEqual};
+const CFDictionaryKeyCallBacks kOwnKeyCallBacks{0, RetainOwn, ReleaseOwn, nullptr, CFEqual, CFHash};
+const CFDictionaryValueCallBacks kOwnValueCallBacks{0, RetainOwn, ReleaseOwn, nullptr, CFEqual};
+
+CFTypeRef OwnArrayOf(CFTypeRef inner) {
+  return CFArrayCreate(nullptr, &inner, 1, &kOwnArrayCallBacks);
+}
+
+CFTypeRef OwnDictionaryOf(CFTypeRef inner) {
+  const void* key = CFSTR("other");
+  return CFDictionaryCreate(nullptr, &key, &inner, 1, &kOwnKeyCallBacks, &kOwnValueCallBacks);
+}
+
+// The levels of a nest, innermost first: one kind throughout, or two taking turns.
+struct OwnNesting {
+  const char* name;
+  CFTypeRef (*even)(CFTypeRef inner);
+  CFTypeRef (*odd)(CFTypeRef inner);
+  friend void PrintTo(const OwnNesting& nesting, std::ostream* out) { *out << nesting.name; }
+};
+
+class DeepNestsOfOwnCallbacks : public DeepContainers,
+                                public ::testing::WithParamInterface<OwnNesting> {};
+
+// Each level's release callback started a free of its own, one level inside the last: about
+// 35,000 levels overflowed the stack. A million is far past what any stack takes level by level,
+// in the sanitizer build too.
+TEST_P(DeepNestsOfOwnCallbacks, AreFreed) {
+  constexpr int kMillion = 1000000;
+  CFTypeRef inner = MakeString("leaf").release();
+  for (int level = 0; level < kMillion; ++level) {
+    CFTypeRef outer = (level % 2 == 0 ? GetParam().even : GetParam().odd)(inner);
+    ASSERT_NE(outer, nullptr) << "at level " << level;
+    CFRelease(inner);
+    inner = outer;
+  }
+  CFRelease(inner);
+}
+
+// Dictionaries take turns with arrays: a million dictionaries alone would take 600 MB.
+INSTANTIATE_TEST_SUITE_P(
+    Nesting, DeepNestsOfOwnCallbacks,
+    ::testing::Values(OwnNesting{"Arrays", OwnArrayOf, OwnArrayOf},
+                      OwnNesting{"ArraysAndDictionaryValues", OwnArrayOf, OwnDictionaryOf}),
+    [](const ::testing::TestParamInfo<OwnNesting>& info) { return info.param.name; });
+
 // The innermost arrays' tables decide as in a shallow comparison: their elements compare through
 // the equal callback only when both arrays have the same one.
 const CFArrayCallBacks kOwnTable{0, kCFTypeArrayCallBacks.retain, kCFTypeArrayCallBacks.release,

@@ -84,20 +84,35 @@ CFTypeRef SmallNest() {
   return inner.release();
 }
 
+// Callbacks a C caller writes for itself, through the C calls: each array holding the next with
+// them frees it from a callback of the caller's, in a free of its own one level deeper.
+const void* RetainOwn(CFAllocatorRef, const void* value) { return CFRetain(value); }
+void ReleaseOwn(CFAllocatorRef, const void* value) { CFRelease(value); }
+const CFArrayCallBacks kOwnCallBacks{0, RetainOwn, ReleaseOwn, nullptr, nullptr};
+
+// The deepest level of such a nest whose release callback still frees what it releases at once.
+constexpr int kDeepestLevelFreeingAtOnce = 15;
+
 // Where a container whose release callback is the caller's sits when it is freed.
 struct CallbackPlace {
   const char* name;
   CFTypeRef (*make)(ReleaseCallBack release);  // a container handing each token to `release`
-  bool heldByAnother;  // held, between two nests, by an array that is released instead
+  bool heldByAnother;      // held, between two nests, by an array that is released instead
+  int ownLevelsAbove = 0;  // held through that many arrays with the callbacks above
   friend void PrintTo(const CallbackPlace& place, std::ostream* out) { *out << place.name; }
 };
 
 class ReleaseCallbacks : public GivesBackEveryObject,
                          public ::testing::WithParamInterface<CallbackPlace> {
  protected:
-  // The container, alone or held by an outer array; the one retain to release.
+  // The container, alone or under arrays with the callbacks above, perhaps held by an outer
+  // array; the one retain to release.
   Owned<CFTypeRef> Make(ReleaseCallBack release) const {
     Owned<CFTypeRef> container = Adopt(GetParam().make(release));
+    for (int level = 0; level < GetParam().ownLevelsAbove; ++level) {
+      const void* element = container.get();
+      container = Adopt<CFTypeRef>(CFArrayCreate(nullptr, &element, 1, &kOwnCallBacks));
+    }
     if (!GetParam().heldByAnother) return container;
     Owned<CFTypeRef> before = Adopt(SmallNest());
     Owned<CFTypeRef> after = Adopt(SmallNest());
@@ -137,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CallbackPlace{"DictionaryKeys", DictionaryReleasingKeys, false},
                       CallbackPlace{"DictionaryKeysInAnArray", DictionaryReleasingKeys, true},
                       CallbackPlace{"DictionaryValues", DictionaryReleasingValues, false},
-                      CallbackPlace{"DictionaryValuesInAnArray", DictionaryReleasingValues, true}),
+                      CallbackPlace{"DictionaryValuesInAnArray", DictionaryReleasingValues, true},
+                      CallbackPlace{"ArrayAtTheDeepestLevelFreeingAtOnce", ArrayReleasing, false,
+                                    kDeepestLevelFreeingAtOnce - 1}),
     [](const ::testing::TestParamInfo<CallbackPlace>& info) { return info.param.name; });
 
 // Objects of one type that hold no other object.
