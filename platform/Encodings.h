@@ -2,26 +2,18 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Boundary.h"
 #include "platform/CFPlatform.h"
 
-struct UConverter;
-
 namespace cfp {
 
 bool IsSupportedEncoding(CFStringEncoding encoding);
 
-// The longest text, in code units, that a string holds (see kMaxLength).
-inline constexpr size_t kMaxStringLength = kMaxLength;
-// The bytes that one call of a character-set converter takes.
-inline constexpr CFIndex kDecodePieceBytes = CFIndex{1} << 20;
-// For tests: converters take this many bytes per call (0 or less: the normal size).
-void SetDecodePieceBytes(CFIndex bytes);
-
+// The longest text, in code units, that a string holds (see MaxLength).
+inline constexpr size_t kMaxStringLength = MaxLength(kStringUnitBytes);
 // The text of bytes in the encoding; nothing when the bytes are not valid in it, the encoding
 // is not supported or the text would be too long.
 std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
@@ -32,7 +24,6 @@ std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFString
 class Encoder {
  public:
   explicit Encoder(CFStringEncoding encoding);
-  ~Encoder();
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
 
@@ -52,7 +43,7 @@ class Encoder {
   Form form_ = Form::Charset;
   bool byteOrderNeutral_ = false;
   bool usable_ = false;
-  UConverter* converter_ = nullptr;
+  int charset_ = 0;  // the 8-bit character set, for Form::Charset
 };
 
 // The most bytes one UTF-16 code unit can need in the encoding; 0 when unsupported.

@@ -1,6 +1,9 @@
 #include <unicode/uloc.h>
 
 #include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "platform/Boundary.h"
@@ -43,6 +46,32 @@ std::string Canonical(const std::string& identifier) {
   return std::string(canonical, static_cast<size_t>(length));
 }
 
+// The user's locale as the environment names it ("de_DE.UTF-8@euro" names "de_DE"): the locale
+// category's own setting when the program chose one, else LC_ALL, LC_MESSAGES or LANG. Read
+// here rather than through ICU's default locale, whose first set-up cannot fail: with memory
+// running out inside it, it waits on its own lock for ever.
+std::string EnvironmentLocale() {
+  auto posix = [](const char* name) {
+    return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+  };
+  const char* named = std::setlocale(LC_MESSAGES, nullptr);
+  if (named == nullptr || posix(named)) {
+    named = nullptr;
+    // An empty variable counts as unset.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') {
+        named = value;
+        break;
+      }
+    }
+  }
+  if (named == nullptr) return "en_US_POSIX";
+  // Without its character set and modifier; "C.UTF-8" is the POSIX locale too.
+  std::string name(std::string_view(named).substr(0, std::strcspn(named, ".@")));
+  return name.empty() || posix(name.c_str()) ? "en_US_POSIX" : name;
+}
+
 // Held until complete: should anything fail, the locale is freed with what it holds so far.
 CFPlatformLocale* NewLocale(const std::string& identifier, bool permanent) {
   auto locale = Holder<CFPlatformLocale*>::Adopt(NewObject<CFPlatformLocale>(kLocaleTypeID));
@@ -80,7 +109,8 @@ CFLocaleRef CFLocaleGetSystem(void) {
 }
 
 CFLocaleRef CFLocaleCopyCurrent(void) {
-  return cfp::Guarded([] { return cfp::NewLocale(uloc_getDefault(), false); });
+  return cfp::Guarded(
+      [] { return cfp::NewLocale(cfp::Canonical(cfp::EnvironmentLocale()), false); });
 }
 
 CFLocaleRef CFLocaleCreate(CFAllocatorRef allocator, CFStringRef localeIdentifier) {
