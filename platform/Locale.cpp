@@ -3,8 +3,8 @@
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "platform/Boundary.h"
 #include "platform/CFPlatformTesting.h"
@@ -46,18 +46,16 @@ std::string Canonical(const std::string& identifier) {
   return std::string(canonical, static_cast<size_t>(length));
 }
 
-// The user's locale as the environment names it ("de_DE.UTF-8@euro" names "de_DE"): the locale
-// category's own setting when the program chose one, else LC_ALL, LC_MESSAGES or LANG. Read
-// here rather than through ICU's default locale, whose first set-up cannot fail: with memory
-// running out inside it, it waits on its own lock for ever.
+// The user's locale as the environment names it, in the form ICU reads it ("de_DE.UTF-8" names
+// "de_DE", "sr_RS@latin" names "sr_RS_LATIN"): the locale category's own setting when the program
+// chose one, else LC_ALL, LC_MESSAGES or LANG, the first that is set and not empty. Read here
+// rather than through ICU's default locale, whose first set-up cannot fail: with memory running
+// out inside it, it waits on its own lock for ever.
 std::string EnvironmentLocale() {
-  auto posix = [](const char* name) {
-    return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-  };
+  auto posix = [](std::string_view name) { return name == "C" || name == "POSIX"; };
   const char* named = std::setlocale(LC_MESSAGES, nullptr);
   if (named == nullptr || posix(named)) {
     named = nullptr;
-    // An empty variable counts as unset.
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
       const char* value = std::getenv(variable);
       if (value != nullptr && *value != '\0') {
@@ -67,9 +65,16 @@ std::string EnvironmentLocale() {
     }
   }
   if (named == nullptr) return "en_US_POSIX";
-  // Without its character set and modifier; "C.UTF-8" is the POSIX locale too.
-  std::string name(std::string_view(named).substr(0, std::strcspn(named, ".@")));
-  return name.empty() || posix(name.c_str()) ? "en_US_POSIX" : name;
+  const std::string_view whole(named);
+  std::string name(whole.substr(0, whole.find_first_of(".@")));
+  // "C.UTF-8" is the POSIX locale too.
+  if (name.empty() || posix(name)) return "en_US_POSIX";
+  if (const size_t at = whole.find('@'); at != std::string_view::npos && at + 1 < whole.size()) {
+    name += '_';
+    for (char c : whole.substr(at + 1, whole.find('.', at) - at - 1))
+      name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return name;
 }
 
 // Held until complete: should anything fail, the locale is freed with what it holds so far.

@@ -1281,4 +1281,49 @@ TEST(ResolveFunctionWithHash, RefusesALengthNoNameHasUnread) {
             "found refused refused refused refused refused refused ");
 }
 
+// ---------------------------------------------------------------------------------------------
+// The current locale, read from the environment
+
+struct EnvironmentCase {
+  const char* name;
+  const char* variables;  // "NAME=value" separated by spaces; the others are unset
+  const char* identifier;
+  friend void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CurrentLocale : public ::testing::TestWithParam<EnvironmentCase> {};
+
+// The locale variables as ICU reads them for its default locale, except that an empty variable
+// counts as unset, as POSIX has it.
+TEST_P(CurrentLocale, IsTheOneTheEnvironmentNames) {
+  const EnvironmentCase& c = GetParam();
+  const std::string identifier = InChild([&] {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(variable);
+    std::string variables = c.variables;
+    for (size_t start = 0; start < variables.size();) {
+      const size_t end = std::min(variables.find(' ', start), variables.size());
+      const std::string setting = variables.substr(start, end - start);
+      const size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+      start = end + 1;
+    }
+    return Text(CFLocaleCopyCurrent());
+  });
+  EXPECT_EQ(identifier, std::string("locale '") + c.identifier + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, CurrentLocale,
+    ::testing::Values(EnvironmentCase{"Language", "LANG=de_AT.UTF-8", "de_AT"},
+                      EnvironmentCase{"OtherCharacterSet", "LANG=de_DE.ISO-8859-1", "de_DE"},
+                      EnvironmentCase{"Modifier", "LANG=sr_RS.UTF-8@latin", "sr_RS_LATIN"},
+                      EnvironmentCase{"MessagesBeforeLanguage", "LC_MESSAGES=fr_FR@euro LANG=de",
+                                      "fr_FR_EURO"},
+                      EnvironmentCase{"AllBeforeEverything",
+                                      "LC_ALL=C LC_MESSAGES=fr_FR LANG=de_DE", "en_US_POSIX"},
+                      EnvironmentCase{"EmptyIsUnset", "LC_ALL= LANG=nb_NO.UTF-8", "nb_NO"},
+                      EnvironmentCase{"PosixWithCharacterSet", "LANG=C.UTF-8", "en_US_POSIX"},
+                      EnvironmentCase{"Nothing", "", "en_US_POSIX"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
