@@ -236,6 +236,8 @@ CFIndex MaxBytesPerUnit(CFStringEncoding encoding) {
   }
 }
 
+void SetDecodePieceBytes(CFIndex bytes) { (void)bytes; }
+
 std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
                                      bool isExternalRepresentation) {
   if (count < 0 || (bytes == nullptr && count > 0)) return std::nullopt;
@@ -361,6 +363,6 @@ std::string Narrow(const std::u16string& utf16) {
 
 }  // namespace cfp
 
-// The character sets decode from tables in one pass and the Unicode forms in one call each:
-// there are no pieces to size any more, and the control changes nothing.
-extern "C" void CFPlatformTestSetDecodePieceBytes(CFIndex bytes) { (void)bytes; }
+extern "C" void CFPlatformTestSetDecodePieceBytes(CFIndex bytes) {
+  cfp::SetDecodePieceBytes(bytes);
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/Boundary.h"
 #include "platform/Encodings.h"
@@ -118,23 +119,14 @@ CFStringRef NewPermanentString(std::u16string chars) {
   return MakePermanent(string);
 }
 
-namespace {
-
-// The text a non-string reads as. Made when the library is loaded, with no allocation, so that
-// no read can fail for want of memory; never destroyed, since a description or lookup from a
-// static destructor at exit may still ask.
-union EmptyText {
-  constexpr EmptyText() : text() {}
-  ~EmptyText() {}
-  const std::u16string text;
-};
-constinit const EmptyText emptyText;
-
-}  // namespace
-
 const std::u16string& Chars(CFStringRef string) {
+  // The text a non-string reads as: built in place, which allocates nothing, so that no read can
+  // fail for want of memory; never destroyed, since a description or lookup from a static
+  // destructor at exit may still ask.
+  alignas(std::u16string) static unsigned char storage[sizeof(std::u16string)];
+  static const std::u16string& empty = *new (storage) std::u16string;
   const CFPlatformString* s = AsString(string);
-  return s != nullptr ? s->chars : emptyText.text;
+  return s != nullptr ? s->chars : empty;
 }
 
 std::string Utf8(CFStringRef string) { return Narrow(Chars(string)); }
