@@ -528,14 +528,15 @@ const Row kRows[] = {
      }},
     {"CFStringAppend", kMayFail,
      [] {
-       return Changing(MutableStr("abc"), [more = CFSTR("def")](void* s) {
+       // Texts longer than a string keeps in place, so that the edit allocates.
+       return Changing(MutableStr("abcdefghijkl"), [more = CFSTR("mnopqrstuvwxyz")](void* s) {
          CFStringAppend(static_cast<CFMutableStringRef>(s), more);
        });
      }},
     {"CFStringAppendCharacters", kMayFail,
      [] {
-       return Changing(MutableStr("abc"), [](void* s) {
-         CFStringAppendCharacters(static_cast<CFMutableStringRef>(s), Chars(u"def"), 3);
+       return Changing(MutableStr("abcdefghijkl"), [](void* s) {
+         CFStringAppendCharacters(static_cast<CFMutableStringRef>(s), Chars(u"mnopqrstuvwxyz"), 14);
        });
      }},
     {"CFStringAppendCString", kMayFail,
@@ -548,16 +549,15 @@ const Row kRows[] = {
     {"CFStringLowercase", kMayFail,
      [] {
        CFLocaleRef turkish = CFLocaleCreate(nullptr, CFSTR("tr_TR"));
-       return Changing(MutableStr("TITLE"), [=](void* s) {
+       return Changing(MutableStr("TITLE IN TURKISH"), [=](void* s) {
          CFStringLowercase(static_cast<CFMutableStringRef>(s), turkish);
        });
      }},
     {"CFStringUppercase", kMayFail,
      [] {
-       return Changing(
-           MutableStr("stra\xC3\x9F"
-                      "e"),
-           [](void* s) { CFStringUppercase(static_cast<CFMutableStringRef>(s), nullptr); });
+       return Changing(MutableStr("gro\xC3\x9F und weit"), [](void* s) {
+         CFStringUppercase(static_cast<CFMutableStringRef>(s), nullptr);
+       });
      }},
 
     // Locales.
@@ -823,10 +823,10 @@ const Row kRows[] = {
     {"CFURLGetFileSystemRepresentation", kMayFail,
      [] {
        auto buffer = std::make_shared<std::string>(64, '-');
-       return Value([=, u = Url("b%20c", Url("file:///a/"))] {
+       return Value([=, u = Url("folder%20b/file%20c", Url("file:///top/"))] {
          return CFURLGetFileSystemRepresentation(u, true, reinterpret_cast<UInt8*>(buffer->data()),
                                                  64) &&
-                std::strcmp(buffer->c_str(), "/a/b c") == 0;
+                std::strcmp(buffer->c_str(), "/top/folder b/file c") == 0;
        });
      }},
 
@@ -1054,6 +1054,8 @@ TEST_P(EveryExport, AnswersWithMemoryRunningOut) {
       ASSERT_EQ(answer.how, "failed") << "n = " << n << ": " << text;
       failed.push_back(answer);
     }
+    // How many allocations the call makes, ICU's included, for the record of which calls do.
+    if (how == Failing::FromNth) RecordProperty("allocations", static_cast<int>(failed.size()));
     if (row.mayFail) {
       ASSERT_NE(whole.state, whole.failure) << "the call gives its failure even with memory";
     }
