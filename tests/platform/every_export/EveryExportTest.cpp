@@ -8,7 +8,9 @@
 //   - no exception comes out and the process goes on;
 //   - a function that cannot fail (a length, a count, a type) answers rightly all the same;
 //   - any other answers its failure (NULL, 0, false, or nothing done) or the whole result;
-//   - a failure does not stick: the same call with memory again gives the whole result.
+//   - a failure does not stick: the same call made again with memory (where a second call answers
+//     as the first, as a query or a create does) gives the whole result.
+// The parent never calls the library itself, so each child meets every first use afresh.
 // The table is checked against the library's dynamic symbol table, so a new export needs a row.
 #include <dlfcn.h>
 #include <elf.h>
@@ -560,12 +562,23 @@ const Row kRows[] = {
        });
      }},
 
+    {"CFStringUppercase/SystemLocale", kMayFail,
+     [] {
+       return Changing(MutableStr("istanbul in the root locale"),
+                       [l = CFLocaleGetSystem()](void* s) {
+                         CFStringUppercase(static_cast<CFMutableStringRef>(s), l);
+                       });
+     }},
+
     // Locales.
     {"CFLocaleGetTypeID", kCannotFail, [] { return Value([] { return CFLocaleGetTypeID(); }); }},
     {"CFLocaleGetSystem", kMayFail, [] { return Answer([] { return CFLocaleGetSystem(); }); }},
     {"CFLocaleCopyCurrent", kMayFail, [] { return Answer([] { return CFLocaleCopyCurrent(); }); }},
     {"CFLocaleCreate", kMayFail,
      [] { return Answer([s = CFSTR("de-AT")] { return CFLocaleCreate(nullptr, s); }); }},
+    // An empty identifier names the root locale, never ICU's default one.
+    {"CFLocaleCreate/Root", kMayFail,
+     [] { return Answer([s = CFSTR("")] { return CFLocaleCreate(nullptr, s); }); }},
     {"CFLocaleGetIdentifier", kCannotFail,
      [] {
        return Answer(
