@@ -120,7 +120,9 @@ CFTypeID CFArrayGetTypeID(void) { return cfp::kArrayTypeID; }
 CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks) {
   (void)allocator;
-  if (!cfp::PossibleLength(numValues) || (values == nullptr && numValues > 0)) return nullptr;
+  if (!cfp::PossibleLength(numValues, cfp::kArrayElementBytes) ||
+      (values == nullptr && numValues > 0))
+    return nullptr;
   for (CFIndex i = 0; i < numValues; ++i) {
     if (values[i] == nullptr) return nullptr;
   }

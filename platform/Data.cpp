@@ -38,7 +38,8 @@ bool Inside(const CFPlatformData* data, CFRange range) {
 
 // Whether the data may grow to `length` bytes.
 bool Fits(const CFPlatformData* data, CFIndex length) {
-  return PossibleLength(length) && (data->capacity == 0 || length <= data->capacity);
+  return PossibleLength(length, kDataByteBytes) &&
+         (data->capacity == 0 || length <= data->capacity);
 }
 
 // The bytes are copied first: the object is the last thing made, so a failure leaves nothing.
@@ -95,7 +96,8 @@ CFTypeID CFDataGetTypeID(void) { return cfp::kDataTypeID; }
 
 CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length) {
   (void)allocator;
-  if (!cfp::PossibleLength(length) || (bytes == nullptr && length > 0)) return nullptr;
+  if (!cfp::PossibleLength(length, cfp::kDataByteBytes) || (bytes == nullptr && length > 0))
+    return nullptr;
   return cfp::Guarded([&] { return cfp::NewData(bytes, length, false, 0); });
 }
 
@@ -147,10 +149,12 @@ void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) {
 void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* newBytes,
                         CFIndex newLength) {
   CFPlatformData* data = cfp::AsMutableData(theData);
-  if (data == nullptr || !cfp::Inside(data, range) || !cfp::PossibleLength(newLength)) return;
+  if (data == nullptr || !cfp::Inside(data, range) ||
+      !cfp::PossibleLength(newLength, cfp::kDataByteBytes))
+    return;
   if (newBytes == nullptr && newLength > 0) return;
   const CFIndex kept = cfp::Length(data) - range.length;
-  const CFIndex newTotal = kept + newLength;  // both at most kMaxLength
+  const CFIndex newTotal = kept + newLength;  // both at most MaxLength(kDataByteBytes)
   if (!cfp::Fits(data, newTotal)) return;
   cfp::Guarded([&] {
     // The new bytes may lie in the data itself: copy them out before the data moves.

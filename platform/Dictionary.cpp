@@ -380,7 +380,7 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
                                    CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks) {
   (void)allocator;
-  if (!cfp::PossibleLength(numValues)) return nullptr;
+  if (!cfp::PossibleLength(numValues, cfp::kDictionaryEntryBytes)) return nullptr;
   if (numValues > 0 && (keys == nullptr || values == nullptr)) return nullptr;
   for (CFIndex i = 0; i < numValues; ++i) {
     if (keys[i] == nullptr || values[i] == nullptr) return nullptr;

@@ -1,13 +1,10 @@
 #include "platform/Encodings.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <limits>
 #include <new>
@@ -21,76 +18,86 @@ namespace {
 
 constexpr bool kHostIsLittleEndian = std::endian::native == std::endian::little;
 
-// The 8-bit character sets, by the converter names that ICU knows them under.
-const char* CharsetName(CFStringEncoding encoding) {
+// The 8-bit character sets, decoded and encoded from tables of their own rather than through
+// ICU's converters: ICU loads its converter names once per process and keeps a failure of that
+// load (memory running out) for good, which would leave these encodings failing for the life of
+// the process.
+enum class Charset { None, Ascii, Latin1, WindowsLatin1, MacRoman };
+
+Charset CharsetOf(CFStringEncoding encoding) {
   switch (encoding) {
     case kCFStringEncodingMacRoman:
-      return "macintosh";
+      return Charset::MacRoman;
     case kCFStringEncodingWindowsLatin1:
-      return "windows-1252";
+      return Charset::WindowsLatin1;
     case kCFStringEncodingISOLatin1:
-      return "ISO-8859-1";
+      return Charset::Latin1;
     case kCFStringEncodingASCII:
-      return "US-ASCII";
+      return Charset::Ascii;
     default:
-      return nullptr;
+      return Charset::None;
   }
 }
 
-// Every failure stops the conversion: a string never holds substituted characters.
-UConverter* OpenStrictConverter(const char* name) {
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open(name, &status);
-  if (U_FAILURE(status)) return nullptr;
-  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  if (U_FAILURE(status)) {
-    ucnv_close(converter);
-    return nullptr;
+// Bytes 0x80 to 0xFF of Mac OS Roman.
+constexpr char16_t kMacRomanHigh[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3,
+    0x00E5, 0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3,
+    0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA,
+    0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D,
+    0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE,
+    0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+// Bytes 0x80 to 0x9F of Windows-1252; the five it leaves unassigned stand for the C1 controls
+// of the same value, as in ISO-8859-1. From 0xA0 on it is ISO-8859-1.
+constexpr char16_t kWindowsLatin1Low[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr int kNoCharacter = -1;
+
+// The character a byte stands for; kNoCharacter when none.
+int CharacterOf(Charset charset, UInt8 byte) {
+  if (byte < 0x80) return byte;
+  switch (charset) {
+    case Charset::MacRoman:
+      return kMacRomanHigh[byte - 0x80];
+    case Charset::WindowsLatin1:
+      return byte < 0xA0 ? kWindowsLatin1Low[byte - 0x80] : byte;
+    case Charset::Latin1:
+      return byte;
+    default:
+      return kNoCharacter;
   }
-  return converter;
 }
 
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-// How many bytes one call of the converter takes. ICU measures its buffers in 32-bit counts, so
-// long input goes through in pieces; tests make the pieces small to see their seams.
-std::atomic<CFIndex> decodePieceBytes{kDecodePieceBytes};
-
-// ICU refuses a buffer of more than 2^30 units or bytes in one call.
-constexpr size_t kConverterSpan = size_t{1} << 30;
-
-std::optional<std::u16string> DecodeCharset(const char* name, const UInt8* bytes, CFIndex count) {
-  if (count == 0) return std::u16string();
-  ConverterPtr converter(OpenStrictConverter(name));
-  if (!converter) return std::nullopt;
-  const CFIndex piece = std::max<CFIndex>(decodePieceBytes.load(std::memory_order_relaxed), 1);
-  // Each byte of these character sets is one character of the 16-bit range; the text grows
-  // should a converter ever give more.
-  std::u16string text(static_cast<size_t>(count), u'\0');
-  size_t written = 0;
-  const char* source = reinterpret_cast<const char*>(bytes);
-  const char* const sourceEnd = source + count;
-  for (;;) {
-    if (written == text.size()) {
-      if (text.size() >= kMaxStringLength) return std::nullopt;
-      text.resize(std::min<size_t>(text.size() * 2, kMaxStringLength));
+// The byte that stands for a character; kNoCharacter when none.
+int ByteOf(Charset charset, char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  if (charset == Charset::Latin1) return c <= 0xFF ? static_cast<int>(c) : kNoCharacter;
+  if (charset == Charset::WindowsLatin1 && c >= 0xA0 && c <= 0xFF) return static_cast<int>(c);
+  if (charset == Charset::WindowsLatin1 || charset == Charset::MacRoman) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      if (CharacterOf(charset, static_cast<UInt8>(byte)) == static_cast<int>(c)) return byte;
     }
-    const bool last = sourceEnd - source <= piece;
-    const char* pieceEnd = last ? sourceEnd : source + piece;
-    UChar* target = text.data() + written;
-    UChar* targetEnd = target + std::min(text.size() - written, kConverterSpan);
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, targetEnd, &source, pieceEnd, nullptr, last, &status);
-    written = static_cast<size_t>(target - text.data());
-    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-    if (U_FAILURE(status)) return std::nullopt;
-    if (last && source == sourceEnd) break;
   }
-  text.resize(written);
+  return kNoCharacter;
+}
+
+// Each byte of these character sets is one character of the 16-bit range.
+std::optional<std::u16string> DecodeCharset(Charset charset, const UInt8* bytes, CFIndex count) {
+  std::u16string text(static_cast<size_t>(count), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int c = CharacterOf(charset, bytes[i]);
+    if (c == kNoCharacter) return std::nullopt;
+    text[i] = static_cast<char16_t>(c);
+  }
   return text;
 }
 
@@ -201,9 +208,9 @@ std::optional<std::u16string> DecodeAs(const UInt8* bytes, CFIndex count, CFStri
     case kCFStringEncodingUTF32LE:
       return DecodeUtf32(bytes, count, false, false);
     default: {
-      const char* name = CharsetName(encoding);
-      if (name == nullptr) return std::nullopt;
-      return DecodeCharset(name, bytes, count);
+      const Charset charset = CharsetOf(encoding);
+      if (charset == Charset::None) return std::nullopt;
+      return DecodeCharset(charset, bytes, count);
     }
   }
 }
@@ -225,9 +232,11 @@ CFIndex MaxBytesPerUnit(CFStringEncoding encoding) {
     case kCFStringEncodingUTF32LE:
       return 4;
     default:
-      return CharsetName(encoding) != nullptr ? 1 : 0;
+      return CharsetOf(encoding) != Charset::None ? 1 : 0;
   }
 }
+
+void SetDecodePieceBytes(CFIndex bytes) { (void)bytes; }
 
 std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
                                      bool isExternalRepresentation) {
@@ -240,10 +249,6 @@ std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFString
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-}
-
-void SetDecodePieceBytes(CFIndex bytes) {
-  decodePieceBytes.store(bytes > 0 ? bytes : kDecodePieceBytes, std::memory_order_relaxed);
 }
 
 Encoder::Encoder(CFStringEncoding encoding) {
@@ -272,17 +277,11 @@ Encoder::Encoder(CFStringEncoding encoding) {
     case kCFStringEncodingUTF32LE:
       form_ = Form::Utf32LE;
       break;
-    default: {
-      const char* name = CharsetName(encoding);
-      converter_ = name != nullptr ? OpenStrictConverter(name) : nullptr;
-      usable_ = converter_ != nullptr;
+    default:
+      charset_ = static_cast<int>(CharsetOf(encoding));
+      usable_ = CharsetOf(encoding) != Charset::None;
       form_ = Form::Charset;
-    }
   }
-}
-
-Encoder::~Encoder() {
-  if (converter_ != nullptr) ucnv_close(converter_);
 }
 
 std::string Encoder::ByteOrderMark() {
@@ -323,15 +322,10 @@ int Encoder::Encode(char32_t c, UInt8* out) {
       return 4;
     }
     case Form::Charset: {
-      if (surrogate || converter_ == nullptr) return -1;
-      UChar units[2];
-      int32_t unitCount = 0;
-      U16_APPEND_UNSAFE(units, unitCount, c);
-      UErrorCode status = U_ZERO_ERROR;
-      int32_t length =
-          ucnv_fromUChars(converter_, reinterpret_cast<char*>(out), 8, units, unitCount, &status);
-      if (U_FAILURE(status) || length <= 0) return -1;
-      return length;
+      const int byte = ByteOf(static_cast<Charset>(charset_), c);
+      if (!usable_ || byte == kNoCharacter) return -1;
+      out[0] = static_cast<UInt8>(byte);
+      return 1;
     }
   }
   return -1;

@@ -2,24 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Boundary.h"
 #include "platform/CFPlatform.h"
 
-struct UConverter;
-
 namespace cfp {
 
 bool IsSupportedEncoding(CFStringEncoding encoding);
 
-// The longest text, in code units, that a string holds (see kMaxLength).
-inline constexpr size_t kMaxStringLength = kMaxLength;
-// The bytes that one call of a character-set converter takes.
-inline constexpr CFIndex kDecodePieceBytes = CFIndex{1} << 20;
-// For tests: converters take this many bytes per call (0 or less: the normal size).
+// The longest text, in code units, that a string holds (see MaxLength).
+inline constexpr size_t kMaxStringLength = MaxLength(kStringUnitBytes);
+// For tests: the size of the pieces a decoder takes at a time. The character sets decode from
+// tables in one pass and the Unicode forms in one call each, so there are no pieces to size: it
+// changes nothing, and a text decodes alike whatever a test asks for.
 void SetDecodePieceBytes(CFIndex bytes);
 
 // The text of bytes in the encoding; nothing when the bytes are not valid in it, the encoding
@@ -32,7 +29,6 @@ std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFString
 class Encoder {
  public:
   explicit Encoder(CFStringEncoding encoding);
-  ~Encoder();
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
 
@@ -52,7 +48,7 @@ class Encoder {
   Form form_ = Form::Charset;
   bool byteOrderNeutral_ = false;
   bool usable_ = false;
-  UConverter* converter_ = nullptr;
+  int charset_ = 0;  // the 8-bit character set, for Form::Charset
 };
 
 // The most bytes one UTF-16 code unit can need in the encoding; 0 when unsupported.

@@ -1,7 +1,10 @@
 #include <unicode/uloc.h>
 
 #include <atomic>
+#include <clocale>
+#include <cstdlib>
 #include <functional>
+#include <string_view>
 
 #include "platform/Boundary.h"
 #include "platform/CFPlatformTesting.h"
@@ -43,6 +46,37 @@ std::string Canonical(const std::string& identifier) {
   return std::string(canonical, static_cast<size_t>(length));
 }
 
+// The user's locale as the environment names it, in the form ICU reads it ("de_DE.UTF-8" names
+// "de_DE", "sr_RS@latin" names "sr_RS_LATIN"): the locale category's own setting when the program
+// chose one, else LC_ALL, LC_MESSAGES or LANG, the first that is set and not empty. Read here
+// rather than through ICU's default locale, whose first set-up cannot fail: with memory running
+// out inside it, it waits on its own lock for ever.
+std::string EnvironmentLocale() {
+  auto posix = [](std::string_view name) { return name == "C" || name == "POSIX"; };
+  const char* named = std::setlocale(LC_MESSAGES, nullptr);
+  if (named == nullptr || posix(named)) {
+    named = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') {
+        named = value;
+        break;
+      }
+    }
+  }
+  if (named == nullptr) return "en_US_POSIX";
+  const std::string_view whole(named);
+  std::string name(whole.substr(0, whole.find_first_of(".@")));
+  // "C.UTF-8" is the POSIX locale too.
+  if (name.empty() || posix(name)) return "en_US_POSIX";
+  if (const size_t at = whole.find('@'); at != std::string_view::npos && at + 1 < whole.size()) {
+    name += '_';
+    for (char c : whole.substr(at + 1, whole.find('.', at) - at - 1))
+      name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return name;
+}
+
 // Held until complete: should anything fail, the locale is freed with what it holds so far.
 CFPlatformLocale* NewLocale(const std::string& identifier, bool permanent) {
   auto locale = Holder<CFPlatformLocale*>::Adopt(NewObject<CFPlatformLocale>(kLocaleTypeID));
@@ -80,7 +114,8 @@ CFLocaleRef CFLocaleGetSystem(void) {
 }
 
 CFLocaleRef CFLocaleCopyCurrent(void) {
-  return cfp::Guarded([] { return cfp::NewLocale(uloc_getDefault(), false); });
+  return cfp::Guarded(
+      [] { return cfp::NewLocale(cfp::Canonical(cfp::EnvironmentLocale()), false); });
 }
 
 CFLocaleRef CFLocaleCreate(CFAllocatorRef allocator, CFStringRef localeIdentifier) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/Boundary.h"
 #include "platform/Encodings.h"
@@ -119,8 +120,11 @@ CFStringRef NewPermanentString(std::u16string chars) {
 }
 
 const std::u16string& Chars(CFStringRef string) {
-  // Never destroyed: a description or lookup from a static destructor at exit may still ask.
-  static const std::u16string& empty = *new std::u16string;
+  // The text a non-string reads as: built in place, which allocates nothing, so that no read can
+  // fail for want of memory; never destroyed, since a description or lookup from a static
+  // destructor at exit may still ask.
+  alignas(std::u16string) static unsigned char storage[sizeof(std::u16string)];
+  static const std::u16string& empty = *new (storage) std::u16string;
   const CFPlatformString* s = AsString(string);
   return s != nullptr ? s->chars : empty;
 }
@@ -155,7 +159,8 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars,
                                          CFIndex numChars) {
   (void)alloc;
-  if (!cfp::PossibleLength(numChars) || (chars == nullptr && numChars > 0)) return nullptr;
+  if (!cfp::PossibleLength(numChars, cfp::kStringUnitBytes) || (chars == nullptr && numChars > 0))
+    return nullptr;
   return cfp::Guarded([&] {
     std::u16string text;
     if (numChars > 0) text.assign(reinterpret_cast<const char16_t*>(chars), numChars);
@@ -173,9 +178,12 @@ CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef theString) {
 CFStringRef CFStringMakeConstantString(const char* cStr) {
   if (cStr == nullptr) return nullptr;
   static std::mutex mutex;
-  static auto* constants = new std::map<std::string, CFStringRef, std::less<>>;
+  // Never destroyed, like the strings it holds; a table that memory did not suffice to make is
+  // made by a later call.
+  static std::map<std::string, CFStringRef, std::less<>>* constants = nullptr;
   std::lock_guard lock(mutex);
   return cfp::Guarded([&] {
+    if (constants == nullptr) constants = new std::map<std::string, CFStringRef, std::less<>>;
     auto found = constants->find(std::string_view(cStr));
     if (found == constants->end()) found = constants->emplace(cStr, nullptr).first;
     // The entry comes before its string, so that nothing can fail once the string is made; an
@@ -340,7 +348,8 @@ void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString) {
 
 void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars,
                               CFIndex numChars) {
-  if (chars == nullptr || numChars <= 0 || !cfp::PossibleLength(numChars)) return;
+  if (chars == nullptr || numChars <= 0 || !cfp::PossibleLength(numChars, cfp::kStringUnitBytes))
+    return;
   cfp::Guarded([&] {
     cfp::AppendText(theString,
                     std::u16string_view(reinterpret_cast<const char16_t*>(chars), numChars));

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,7 @@ class SymbolTable {
       entry.address = exports[i].address;
       entry.kind = exports[i].kind;
       entry.index = static_cast<uint32_t>(i);
+      longest_ = std::max(longest_, entry.name.size());
       const uint64_t hash = NameHash(entry.name.data(), entry.name.size());
       Slot& slot = SlotFor(entry.name.data(), entry.name.size(), hash);
       if (slot.entry == nullptr) slot = {hash, &entry};  // the first of a name counts
@@ -103,6 +105,8 @@ class SymbolTable {
   }
 
   size_t Size() const { return size_; }
+  // The length of the longest name: a longer one is missing without a byte of it being read.
+  size_t Longest() const { return longest_; }
 
   template <class Visit>
   void ForEach(Visit&& visit) const {
@@ -135,6 +139,7 @@ class SymbolTable {
   }
 
   size_t size_ = 0;
+  size_t longest_ = 0;
   std::unique_ptr<Entry[]> entries_;
   std::unique_ptr<Slot[]> slots_;
   uint64_t mask_ = 0;
@@ -161,6 +166,13 @@ class MissedLookups {
     } else {
       ++overflow_;
     }
+  }
+
+  // A lookup of a name that is not read (longer than any name a table holds): it has no count
+  // of its own.
+  void CountUnread() {
+    std::lock_guard lock(mutex_);
+    ++overflow_;
   }
 
   CFIndex CountOf(std::string_view name) {
@@ -394,6 +406,12 @@ inline void CountLookup(uint32_t index) {
 [[gnu::noinline]] void* ResolveFunctionFully(const char* name, CFIndex length, uint64_t hash) {
   if (name == nullptr || length < 0) return nullptr;
   const auto size = static_cast<size_t>(length);
+  // The caller's length may run past the name's memory: a length no name has is refused before
+  // any byte is read.
+  if (size > Own().table.Longest()) {
+    Own().missed.CountUnread();
+    return nullptr;
+  }
   return Resolve(Own().table.Find(name, size, hash), name, size, SymbolKind::InterfaceFunction);
 }
 

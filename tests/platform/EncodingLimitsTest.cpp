@@ -73,9 +73,9 @@ class PlatformLongCharsetText : public ::testing::TestWithParam<CharsetCase> {
   void TearDown() override { CFPlatformTestSetDecodePieceBytes(0); }
 };
 
-// Long input goes to the converter in pieces. With tiny pieces every seam falls somewhere in the
-// text: the result must be the same text as in one piece, and a bad byte right at a seam still
-// fails the whole conversion.
+// Long text of every byte a character set holds is one character a byte, whatever piece size the
+// test control asks for (the sets decode from tables in one pass), and a bad byte anywhere fails
+// the whole conversion.
 TEST_P(PlatformLongCharsetText, IsTheSameTextInPieces) {
   const CharsetCase& c = GetParam();
   std::string bytes;
@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, PlatformLongCharsetText,
     ::testing::Values(CharsetCase{"ASCII", kCFStringEncodingASCII, 1, 0x7F},
                       CharsetCase{"Latin1", kCFStringEncodingISOLatin1, 1, 0xFF},
-                      CharsetCase{"MacRoman", kCFStringEncodingMacRoman, 1, 0xFF}),
+                      CharsetCase{"MacRoman", kCFStringEncodingMacRoman, 1, 0xFF},
+                      CharsetCase{"WindowsLatin1", kCFStringEncodingWindowsLatin1, 1, 0xFF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PlatformTooLongText : public ::testing::TestWithParam<CFStringEncoding> {};

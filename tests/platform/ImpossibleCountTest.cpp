@@ -3,11 +3,16 @@
 // and the program goes on. The buffers here are tiny, so a call that read its count's worth of
 // elements, or asked the allocator for them, would crash, throw or (under the sanitizer) abort.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <tuple>
 
+#include "platform/Boundary.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 using namespace platformtest;
@@ -172,6 +177,52 @@ TEST_F(PlatformLimits, LargestAllocateNothing) {
   ASSERT_NE(dictionary, nullptr);
   CFDictionarySetValue(dictionary.get(), kCFBooleanTrue, kCFBooleanFalse);
   EXPECT_EQ(CFDictionaryGetValue(dictionary.get(), kCFBooleanTrue), kCFBooleanFalse);
+}
+
+// Arrays and dictionaries take fewer elements than strings and data: each of theirs costs more
+// bytes, and no count they accept may ask the allocator for more than it can serve. A count one
+// past their bound is refused before an element is read: the two values given here end where
+// readable memory does, so reading a third would crash.
+class PlatformElementBound : public GivesBackEveryObject {
+ protected:
+  void SetUp() override {
+    GivesBackEveryObject::SetUp();
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    pages_ = static_cast<char*>(pages);
+    ASSERT_EQ(mprotect(pages_ + page_, page_, PROT_NONE), 0);
+    values_ = reinterpret_cast<const void**>(pages_ + page_ - sizeof kValues);
+    std::copy(std::begin(kValues), std::end(kValues), values_);
+  }
+  void TearDown() override {
+    if (pages_ != nullptr) munmap(pages_, 2 * page_);
+    GivesBackEveryObject::TearDown();
+  }
+
+  size_t page_ = 0;
+  char* pages_ = nullptr;
+  const void** values_ = nullptr;
+};
+
+TEST_F(PlatformElementBound, ArrayPastItIsRefusedUnread) {
+  const auto past = static_cast<CFIndex>(cfp::MaxLength(cfp::kArrayElementBytes)) + 1;
+  ASSERT_LT(past, CFIndex{1} << 36);
+  EXPECT_EQ(CFArrayCreate(nullptr, values_, past, &kCFTypeArrayCallBacks), nullptr);
+  auto two = Adopt(CFArrayCreate(nullptr, values_, 2, &kCFTypeArrayCallBacks));
+  EXPECT_EQ(CFArrayGetCount(two.get()), 2);
+}
+
+TEST_F(PlatformElementBound, DictionaryPastItIsRefusedUnread) {
+  const auto past = static_cast<CFIndex>(cfp::MaxLength(cfp::kDictionaryEntryBytes)) + 1;
+  ASSERT_LT(past, CFIndex{1} << 36);
+  EXPECT_EQ(CFDictionaryCreate(nullptr, values_, values_, past, &kCFTypeDictionaryKeyCallBacks,
+                               &kCFTypeDictionaryValueCallBacks),
+            nullptr);
+  auto two = Adopt(CFDictionaryCreate(nullptr, values_, values_, 2, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks));
+  EXPECT_EQ(CFDictionaryGetCount(two.get()), 2);
 }
 
 }  // namespace

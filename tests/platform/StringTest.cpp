@@ -91,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "Gr\x9F\xA7"
                       "e caf\x8E"},
         RoundTripCase{"WindowsLatin1", kCFStringEncodingWindowsLatin1, "\x80 5", "€ 5", "\x80 5"},
+        // The ends of the tables, and the bytes each set gives to characters outside Latin-1.
+        RoundTripCase{"MacRomanTableEnds", kCFStringEncodingMacRoman, "\x80\xDB\xF0\xFF",
+                      "Ä€\xEF\xA3\xBFˇ", "\x80\xDB\xF0\xFF"},
+        RoundTripCase{"WindowsLatin1TableEnds", kCFStringEncodingWindowsLatin1,
+                      "\x81\x8A\x9F\xA0\xFF", "\xC2\x81Š\xC5\xB8\xC2\xA0ÿ", "\x81\x8A\x9F\xA0\xFF"},
         RoundTripCase{"Ascii", kCFStringEncodingASCII, "plain text", "plain text", "plain text"},
         RoundTripCase{"EmptyUtf8", kCFStringEncodingUTF8, "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -153,6 +158,13 @@ TEST(PlatformString, UnrepresentableCharactersStopOrBecomeTheLossByte) {
   EXPECT_EQ(BytesOf(string.get(), kCFStringEncodingASCII, false, '?'), "caf? ?");
   EXPECT_EQ(BytesOf(string.get(), kCFStringEncodingASCII), "caf");
   EXPECT_EQ(BytesOf(string.get(), kCFStringEncodingMacRoman, false, '?'), "caf\x8E ?");
+
+  // An invisible character the set lacks (a zero-width space) is not dropped either.
+  auto invisible = MakeString(
+      "a\xE2\x80\x8B"
+      "b");
+  EXPECT_EQ(BytesOf(invisible.get(), kCFStringEncodingWindowsLatin1, false, '?'), "a?b");
+  EXPECT_EQ(BytesOf(invisible.get(), kCFStringEncodingMacRoman), "a");
 }
 
 struct LossCase {

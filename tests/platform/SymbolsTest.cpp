@@ -256,4 +256,19 @@ TEST(SymbolNameHash, WrongHashStillFindsAndCountsOnce) {
   CFPlatformTestResetLookupCounts();
 }
 
+// A length past the longest exported name is refused before a byte is read (the every-export
+// test reads it across an inaccessible page), and the lookup still counts: a name without a
+// count of its own reads the shared overflow count, which is never below its own.
+TEST(SymbolNameHash, OverlongLengthStillCountsOnce) {
+  CFPlatformTestResetLookupCounts();
+  const std::string name = "CF" + std::string(60, 'x');
+  const CFIndex before = CFPlatformTestLookupCount(name.c_str());
+  EXPECT_EQ(CFPlatformResolveFunctionWithHash(name.data(), static_cast<CFIndex>(name.size()),
+                                              cfp_hash::NameHash(name.data(), name.size())),
+            nullptr);
+  EXPECT_EQ(CFPlatformTestLookupCount(name.c_str()), before + 1);
+  EXPECT_EQ(CFPlatformTestMissedNamesCounted(), 0);
+  CFPlatformTestResetLookupCounts();
+}
+
 }  // namespace
