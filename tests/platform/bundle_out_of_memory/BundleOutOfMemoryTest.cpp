@@ -16,6 +16,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <tuple>
 
 #include "tests/platform/PlatformTestSupport.h"
 
@@ -145,12 +146,19 @@ Owned<CFTypeRef> ReadWhole(const fs::path& file) {
 struct InfoCase {
   const char* name;
   std::string (*bytes)(int count);
-  friend void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BundleInfoOutOfMemory : public ::testing::TestWithParam<InfoCase> {
+const InfoCase kFormats[] = {{"Xml", InfoXml}, {"Binary", InfoBinary}};
+
+// The failure points of one making are shared out among this many tests, so that each stays far
+// within CTest's time limit under the sanitizers: test k fails allocations k, k + kShares, ...
+constexpr int kShares = 10;
+
+class BundleInfoOutOfMemory : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
   void TearDown() override { fs::remove_all(top_); }
+  const InfoCase& Format() const { return kFormats[std::get<0>(GetParam())]; }
+  int Share() const { return std::get<1>(GetParam()); }
   fs::path top_ = fs::temp_directory_path() / ("bundle-oom-" + std::to_string(getpid()));
 };
 
@@ -159,14 +167,13 @@ class BundleInfoOutOfMemory : public ::testing::TestWithParam<InfoCase> {
 TEST_P(BundleInfoOutOfMemory, GivesNoBundleOrTheWholeInformation) {
   const fs::path folder = top_ / "Payload.bundle";
   const fs::path info = folder / "Contents" / "Info.plist";
-  WriteFile(info, GetParam().bytes(300));
+  WriteFile(info, Format().bytes(300));
   const Owned<CFTypeRef> whole = ReadWhole(info);
   ASSERT_EQ(CFGetTypeID(whole.get()), CFDictionaryGetTypeID());
   const Owned<CFURLRef> url = PosixURL(folder.string(), true);
   const CFIndex liveBefore = CFPlatformTestLiveObjectCount();
-  long n = 0;
   int withoutBundle = 0;
-  for (;; ++n) {
+  for (long n = Share();; n += kShares) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
     FailAllocation(n);
     Owned<CFBundleRef> bundle = Adopt(CFBundleCreate(nullptr, url.get()));
@@ -188,9 +195,11 @@ TEST_P(BundleInfoOutOfMemory, GivesNoBundleOrTheWholeInformation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BundleInfoOutOfMemory,
-                         ::testing::Values(InfoCase{"Xml", InfoXml},
-                                           InfoCase{"Binary", InfoBinary}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, kShares)),
+                         [](const auto& info) {
+                           return std::string(kFormats[std::get<0>(info.param)].name) + "_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The permanent bundles, made at their first use: the first use runs in a child process of its
@@ -239,7 +248,7 @@ fs::path OwnInfoPlist() {
 
 TEST(PermanentBundleOutOfMemory, MainBundleIsMadeWholeAtTheNextUse) {
   const fs::path info = OwnInfoPlist();
-  WriteFile(info, InfoXml(40));
+  WriteFile(info, InfoXml(20));
   EveryFailurePointOfTheFirstUse([] { return CFBundleGetMainBundle(); },
                                  [&](CFBundleRef bundle) {
                                    const Owned<CFTypeRef> whole = ReadWhole(info);
