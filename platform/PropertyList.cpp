@@ -677,24 +677,32 @@ void Gather(CFTypeRef object, int depth, std::vector<CFTypeRef>& objects) {
 
 }  // namespace
 
-CFTypeRef CreatePropertyList(const void* bytes, size_t size) {
-  if (bytes == nullptr || size == 0 || size > kMaxPropertyListBytes) return nullptr;
+std::optional<CheckedPropertyList> CheckPropertyList(const void* bytes, size_t size) {
+  if (bytes == nullptr || size == 0 || size > kMaxPropertyListBytes) return std::nullopt;
   const auto* text = static_cast<const char*>(bytes);
-  plist_t root = nullptr;
   if (IsBinary(text, size)) {
     uint64_t nodes = 0;
-    if (!BinaryWithinLimits(static_cast<const uint8_t*>(bytes), size, nodes)) return nullptr;
-    EnsureMemoryForRead(nodes, size);
-    plist_from_bin(text, static_cast<uint32_t>(size), &root);
-  } else if (IsXml(text, size)) {
-    // Editors may start the file with a byte-order mark, which the library does not take.
-    const size_t mark = ByteOrderMarkLength(text, size);
-    text += mark;
-    size -= mark;
-    XmlScan scan(text, size);
-    if (!scan.Run()) return nullptr;
-    EnsureMemoryForRead(scan.Nodes(), size);
-    plist_from_xml(text, static_cast<uint32_t>(size), &root);
+    if (!BinaryWithinLimits(static_cast<const uint8_t*>(bytes), size, nodes)) return std::nullopt;
+    return CheckedPropertyList{text, size, true, nodes};
+  }
+  if (!IsXml(text, size)) return std::nullopt;
+  // Editors may start the file with a byte-order mark, which the library does not take.
+  const size_t mark = ByteOrderMarkLength(text, size);
+  XmlScan scan(text + mark, size - mark);
+  if (!scan.Run()) return std::nullopt;
+  return CheckedPropertyList{text + mark, size - mark, false, scan.Nodes()};
+}
+
+CFTypeRef CreatePropertyList(const void* bytes, size_t size) {
+  const std::optional<CheckedPropertyList> checked = CheckPropertyList(bytes, size);
+  if (!checked) return nullptr;
+  EnsureMemoryForRead(checked->nodes, checked->size);
+  plist_t root = nullptr;
+  const auto length = static_cast<uint32_t>(checked->size);
+  if (checked->binary) {
+    plist_from_bin(checked->text, length, &root);
+  } else {
+    plist_from_xml(checked->text, length, &root);
   }
   const Node node(root);
   return Convert(root, 0);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/CFPlatform.h"
@@ -30,6 +32,19 @@ inline constexpr uint64_t kMaxPropertyListKeys = 65536;
 // each repeat counted as a walk over all its dictionary's keys: a quarter of a second at most. The
 // binary reader has no such cost, and a binary list no such bound.
 inline constexpr uint64_t kMaxRepeatedKeyWork = uint64_t{1} << 24;
+
+// Bytes that passed the checks made before the library reads them: where the library's reader
+// starts (past a byte-order mark), with which reader, and the most nodes it makes for them.
+struct CheckedPropertyList {
+  const char* text;
+  size_t size;
+  bool binary;
+  uint64_t nodes;
+};
+
+// The checks alone (for the fuzz targets, which hold the library's reading to them); nothing when
+// they refuse the bytes. May throw std::bad_alloc.
+std::optional<CheckedPropertyList> CheckPropertyList(const void* bytes, size_t size);
 
 // The property list in `bytes` as platform objects: dictionaries, arrays, strings and the value
 // types. Create rule. NULL when the bytes are not an XML or binary property list, are malformed,
