@@ -158,6 +158,7 @@ CFPlatformBundle* CocoaBundle() {
   static CFPlatformBundle* const bundle = MakeLibraryBundle(kCocoaIdentifier, "Cocoa");
   return bundle;
 }
+
 // Symbol names are short ASCII: such a name is copied to the caller's buffer as it is, so that
 // a lookup allocates nothing. Any other name is left to the full conversion.
 constexpr size_t kShortName = 128;
