@@ -75,7 +75,7 @@ CFPlatformBundle* MakeBundlePermanent(Holder<CFBundleRef> bundle) {
 
 // A bundle's information dictionary, kept as long as the bundle. A file that is missing, refused
 // or not a dictionary leaves the bundle without information; memory running out while it is read
-// throws, so that no bundle is made with a part of it.
+// throws, so that no bundle is made with only some of it.
 void ReadInfoPlist(CFPlatformBundle* bundle, const fs::path& file) {
   Holder<CFTypeRef> list = Holder<CFTypeRef>::Adopt(CreatePropertyListFromFile(file.string()));
   if (CFGetTypeID(list.Get()) != kDictionaryTypeID) return;

@@ -480,7 +480,7 @@ struct CFree {
 using Owned = Holder<CFTypeRef>;
 
 // A read gives the whole list or fails: an object that memory did not suffice to make ends the
-// read, where leaving it out would give a list that silently lacks a part. The platform's
+// read, where leaving it out would give a list that silently lacks it. The platform's
 // functions answer NULL for that; only the values it does not carry are left out on purpose.
 CFTypeRef Made(CFTypeRef object) {
   if (object == nullptr) throw std::bad_alloc();

@@ -50,7 +50,7 @@ std::optional<CheckedPropertyList> CheckPropertyList(const void* bytes, size_t s
 // types. Create rule. NULL when the bytes are not an XML or binary property list, are malformed,
 // too large or nested too deep. A value that cannot be represented (a string that is not valid
 // UTF-8, say) is left out, together with its key. The list is read whole or not at all: when
-// memory runs out on the way, std::bad_alloc comes out, never a part of the list.
+// memory runs out on the way, std::bad_alloc comes out, never some of the list.
 CFTypeRef CreatePropertyList(const void* bytes, size_t size);
 
 // The same for a file: only a regular file is read, and opening it never blocks. NULL when the

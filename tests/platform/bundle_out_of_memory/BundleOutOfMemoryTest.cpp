@@ -1,8 +1,8 @@
 // Bundles reading their Info.plist while memory runs out. This program replaces the C++ allocation
 // functions, for the platform library as for itself, so that exactly the n-th allocation of a call
 // fails and the others succeed, for n = 0, 1, 2, ... until the call gets through without a failure.
-// A reader that left out what it failed to make would then give a list lacking a part, which
-// failing every allocation from the n-th on cannot show (the containers around the part fail too).
+// A reader that left out what it failed to make would then give a list lacking a piece, which
+// failing every allocation from the n-th on cannot show (the containers around the piece fail too).
 // Whatever n, a bundle gets the whole information or none is made; a permanent bundle whose first
 // making failed is made whole at its next use.
 #include <gtest/gtest.h>
@@ -183,7 +183,7 @@ TEST_P(BundleInfoOutOfMemory, GivesNoBundleOrTheWholeInformation) {
       ++withoutBundle;
     } else {
       ASSERT_TRUE(CFEqual(CFBundleGetInfoDictionary(bundle.get()), whole.get()))
-          << "the bundle's information lacks a part";
+          << "the bundle's information lacks a key or an element";
       EXPECT_STREQ(Utf8Of(CFBundleGetIdentifier(bundle.get())).c_str(),
                    "org.talvenor.out-of-memory");
     }
