@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,8 @@ struct CFPlatformBundle : cfp::Object {
   Code code = Code::MainProgram;
   std::string path;                  // the bundle's folder
   CFStringRef identifier = nullptr;  // a value of info; NULL when the bundle has none
-  // NULL when the bundle has no information. Only bundles made from folders are ever freed; the
-  // others, and their information, are permanent.
+  // NULL when the bundle has no information. Only bundles made from folders are ever freed once
+  // made; the others, and their information, are permanent.
   cfp::Holder<CFDictionaryRef> info;
 };
 
@@ -55,30 +56,41 @@ const CFPlatformBundle* AsBundle(CFBundleRef bundle) {
   return bundle;
 }
 
-CFPlatformBundle* NewPermanentBundle(CFPlatformBundle::Code code, std::string path) {
-  auto* bundle = NewObject<CFPlatformBundle>(kBundleTypeID);
-  bundle->code = code;
-  bundle->path = std::move(path);
-  return MakePermanent(bundle);
+// A bundle being made, held until it is complete: should anything fail, it is freed with what it
+// holds so far.
+Holder<CFBundleRef> NewBundle(CFPlatformBundle::Code code, std::string path) {
+  auto bundle = Holder<CFBundleRef>::Adopt(NewObject<CFPlatformBundle>(kBundleTypeID));
+  bundle.Get()->code = code;
+  bundle.Get()->path = std::move(path);
+  return bundle;
 }
 
-// A bundle's information dictionary, kept as long as the bundle (for good, for a permanent
-// bundle). A file that is missing, refused or not a dictionary leaves the bundle without
-// information.
+// A complete bundle kept for the life of the process, with its information. Nothing is marked
+// until the whole information has been gone through, so a failure on the way leaves the bundle
+// to be freed whole by its holder.
+CFPlatformBundle* MakeBundlePermanent(Holder<CFBundleRef> bundle) {
+  MakePropertyListPermanent(bundle.Get()->info.Get());
+  return MakePermanent(bundle.Release());
+}
+
+// A bundle's information dictionary, kept as long as the bundle. A file that is missing, refused
+// or not a dictionary leaves the bundle without information; memory running out while it is read
+// throws, so that no bundle is made with only some of it.
 void ReadInfoPlist(CFPlatformBundle* bundle, const fs::path& file) {
   Holder<CFTypeRef> list = Holder<CFTypeRef>::Adopt(CreatePropertyListFromFile(file.string()));
   if (CFGetTypeID(list.Get()) != kDictionaryTypeID) return;
-  if (bundle->permanent) MakePropertyListPermanent(list.Get());
   bundle->info = Holder<CFDictionaryRef>::Adopt(static_cast<CFDictionaryRef>(list.Release()));
 }
 
 void SetLibraryInfo(CFPlatformBundle* bundle, const char* identifier, const char* name) {
+  const auto identifierText = Holder<CFStringRef>::Adopt(NewString(Widen(identifier)));
+  const auto nameText = Holder<CFStringRef>::Adopt(NewString(Widen(name)));
   const void* keys[] = {CFSTR("CFBundleIdentifier"), CFSTR("CFBundleName")};
-  const void* values[] = {NewPermanentString(Widen(identifier)), NewPermanentString(Widen(name))};
-  CFTypeRef info = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                      &kCFTypeDictionaryValueCallBacks);
-  MakePropertyListPermanent(info);
-  bundle->info = Holder<CFDictionaryRef>::Adopt(static_cast<CFDictionaryRef>(info));
+  const void* values[] = {identifierText.Get(), nameText.Get()};
+  CFDictionaryRef info = CFDictionaryCreate(
+      nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  if (info == nullptr) throw std::bad_alloc();
+  bundle->info = Holder<CFDictionaryRef>::Adopt(info);
 }
 
 void TakeIdentifierFromInfo(CFPlatformBundle* bundle) {
@@ -114,20 +126,24 @@ CFPlatformBundle* MakeMainBundle() {
   if (executable.empty()) return nullptr;
   fs::path folder = executable.parent_path();
   fs::path root = folder.filename() == "bin" ? folder.parent_path() : folder;
-  auto* bundle = NewPermanentBundle(CFPlatformBundle::Code::MainProgram, root.string());
-  ReadInfoPlist(bundle, root / "share" / executable.filename() / "Info.plist");
-  TakeIdentifierFromInfo(bundle);
-  return bundle;
+  auto bundle = NewBundle(CFPlatformBundle::Code::MainProgram, root.string());
+  ReadInfoPlist(bundle.Get(), root / "share" / executable.filename() / "Info.plist");
+  TakeIdentifierFromInfo(bundle.Get());
+  return MakeBundlePermanent(std::move(bundle));
 }
 
 CFPlatformBundle* MakeLibraryBundle(const char* identifier, const char* name) {
-  auto* bundle = NewPermanentBundle(CFPlatformBundle::Code::ThisLibrary,
-                                    fs::path(OwnLibraryPath()).parent_path().string());
-  SetLibraryInfo(bundle, identifier, name);
-  TakeIdentifierFromInfo(bundle);
-  return bundle;
+  auto bundle = NewBundle(CFPlatformBundle::Code::ThisLibrary,
+                          fs::path(OwnLibraryPath()).parent_path().string());
+  SetLibraryInfo(bundle.Get(), identifier, name);
+  TakeIdentifierFromInfo(bundle.Get());
+  return MakeBundlePermanent(std::move(bundle));
 }
 
+// The permanent bundles are made at their first use. A making that memory did not suffice for
+// throws, and then the next use makes the bundle again (a function's static is initialized again
+// after its initializer threw, and only by one thread at a time), so that no permanent bundle
+// keeps what a failed read got.
 CFPlatformBundle* MainBundle() {
   static CFPlatformBundle* const bundle = MakeMainBundle();
   return mainBundleAbsent.load() ? nullptr : bundle;
@@ -236,11 +252,8 @@ bool IsBundleFolder(const fs::path& folder) {
   return fs::is_directory(folder / "Contents", error);
 }
 
-// Held until complete: should anything fail, the bundle is freed with what it holds so far.
 CFPlatformBundle* NewFolderBundle(const fs::path& folder) {
-  auto bundle = Holder<CFBundleRef>::Adopt(NewObject<CFPlatformBundle>(kBundleTypeID));
-  bundle.Get()->code = CFPlatformBundle::Code::Folder;
-  bundle.Get()->path = folder.string();
+  auto bundle = NewBundle(CFPlatformBundle::Code::Folder, folder.string());
   ReadInfoPlist(bundle.Get(), folder / "Contents" / "Info.plist");
   TakeIdentifierFromInfo(bundle.Get());
   return bundle.Release();

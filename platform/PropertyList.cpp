@@ -3,18 +3,26 @@
 #include <fcntl.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/Boundary.h"
 #include "platform/CFPlatformTesting.h"
+#include "platform/Encodings.h"
 #include "platform/Runtime.h"
+#include "platform/StringObject.h"
 
 namespace cfp {
 namespace {
@@ -133,7 +141,8 @@ class BinaryTable {
 // Walks the object graph from the root with an explicit stack: refuses cycles, nesting deeper
 // than the limit, dictionaries with more keys than the limit, keys that are not strings, strings
 // holding a NUL, and graphs whose shared objects would expand into more nodes than the limit.
-bool BinaryWithinLimits(const uint8_t* bytes, size_t size) {
+// `treeNodes` is then the number of nodes the library makes: shared objects are copied.
+bool BinaryWithinLimits(const uint8_t* bytes, size_t size, uint64_t& treeNodes) {
   BinaryTable table(bytes, size);
   if (!table.Read()) return false;
   enum : uint8_t { kUnseen, kOpen, kDone };
@@ -189,78 +198,272 @@ bool BinaryWithinLimits(const uint8_t* bytes, size_t size) {
       if (parent.nodes > kMaxPropertyListNodes) return false;
     }
   }
+  treeNodes = nodes[table.Root()];
   return true;
 }
 
-// The name of the tag that starts at `at` (just past its '<') and ends before `close`.
-std::string_view TagName(const char* at, const char* close) {
-  const char* end = at;
-  while (end < close && *end != '/' && *end != ' ' && *end != '\t' && *end != '\r' && *end != '\n')
-    ++end;
-  return std::string_view(at, static_cast<size_t>(end - at));
-}
+// The XML checks, made in one pass over the markup as strictly as the library reads it or more:
+// what the scan does not understand is refused, so that it never reads a tag the library does not
+// see, or misses one the library sees. It bounds the nesting (the <plist> element around the list
+// is no level of it, as a binary list has none), the elements, the key tags of each dictionary and
+// the work the library's reader spends on keys given again (see kMaxRepeatedKeyWork).
+class XmlScan {
+ public:
+  XmlScan(const char* text, size_t size) : at_(text), end_(text + size) {}
 
-// The element depth of an XML document, and the keys of each dictionary, counted in one pass.
-// Comments, processing instructions, declarations and CDATA sections are skipped; quoted
-// attribute values may hold '>'.
-bool XmlWithinLimits(const char* text, size_t size) {
-  // XML has no NUL character; the library would cut a key at one.
-  if (std::memchr(text, '\0', size) != nullptr) return false;
-  const char* const end = text + size;
-  auto skipPast = [&](const char* at, const char* terminator) -> const char* {
-    const size_t length = std::strlen(terminator);
-    for (; at + length <= end; ++at) {
-      if (std::memcmp(at, terminator, length) == 0) return at + length;
+  bool Run() {
+    // XML has no NUL character; the library would cut a key at one.
+    if (std::memchr(at_, '\0', static_cast<size_t>(end_ - at_)) != nullptr) return false;
+    while (
+        (at_ = static_cast<const char*>(std::memchr(at_, '<', static_cast<size_t>(end_ - at_))))) {
+      if (!Markup()) return false;
     }
-    return nullptr;
+    return open_.empty();
+  }
+
+  // The library's nodes for the list: one per element below <plist>.
+  uint64_t Nodes() const { return nodes_; }
+
+ private:
+  struct Element {
+    std::string_view name;
+    // For a dictionary: its key tags so far, and its distinct keys.
+    uint64_t keyTags = 0;
+    std::unordered_set<std::string_view> keys;
   };
-  auto startsWith = [&](const char* at, const char* prefix) {
-    const size_t length = std::strlen(prefix);
-    return static_cast<size_t>(end - at) >= length && std::memcmp(at, prefix, length) == 0;
-  };
-  int depth = 0;
-  // For each open element by its depth: the keys counted in it when it is a <dict>, -1 otherwise.
-  // Depth 0 stands for the document itself.
-  std::vector<int64_t> keys(kMaxPropertyListDepth + 1, -1);
-  const char* at = text;
-  while ((at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at))))) {
-    if (startsWith(at, "<!--")) {
-      at = skipPast(at + 4, "-->");
-    } else if (startsWith(at, "<![CDATA[")) {
-      at = skipPast(at + 9, "]]>");
-    } else if (startsWith(at, "<?")) {
-      at = skipPast(at + 2, "?>");
-    } else if (startsWith(at, "<!") || startsWith(at, "</")) {
-      if (at[1] == '/') --depth;
-      at = skipPast(at + 2, ">");
-    } else {
-      // An opening tag: find its end outside quotes, and see whether it closes itself.
-      char quote = 0;
-      const char* close = at + 1;
-      for (; close < end; ++close) {
-        if (quote != 0) {
-          if (*close == quote) quote = 0;
-        } else if (*close == '"' || *close == '\'') {
-          quote = *close;
-        } else if (*close == '>') {
-          break;
-        }
-      }
-      if (close >= end) return false;
-      const std::string_view name = TagName(at + 1, close);
-      if (depth >= 0 && keys[depth] >= 0 && name == "key" &&
-          ++keys[depth] > static_cast<int64_t>(kMaxPropertyListKeys))
+
+  bool StartsWith(const char* at, std::string_view prefix) const {
+    return static_cast<size_t>(end_ - at) >= prefix.size() &&
+           std::memcmp(at, prefix.data(), prefix.size()) == 0;
+  }
+
+  // Just past the first `terminator` at or after `from`; NULL when there is none.
+  const char* Past(const char* from, std::string_view terminator) const {
+    const std::string_view rest(from, static_cast<size_t>(end_ - from));
+    const size_t found = rest.find(terminator);
+    return found == std::string_view::npos ? nullptr : from + found + terminator.size();
+  }
+
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+  }
+  static bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  }
+
+  std::string_view Name(const char*& at) const {
+    const char* start = at;
+    if (at < end_ && IsNameStart(*at)) {
+      while (at < end_ && IsNameChar(*at)) ++at;
+    }
+    return std::string_view(start, static_cast<size_t>(at - start));
+  }
+
+  // A comment, a CDATA section or a processing instruction at at_; at_ just past it. Comments
+  // whose end a reader might find elsewhere ("<!-->", "<!--->", "--" inside) are refused.
+  bool Skipped(bool& skipped) {
+    skipped = true;
+    if (StartsWith(at_, "<!--")) {
+      const char* body = at_ + 4;
+      if (body < end_ && (*body == '>' || (*body == '-' && !StartsWith(body, "-->")))) return false;
+      const char* dashes = Past(body, "--");
+      if (dashes == nullptr || dashes >= end_ || *dashes != '>') return false;
+      at_ = dashes + 1;
+      return true;
+    }
+    if (StartsWith(at_, "<![CDATA[")) return (at_ = Past(at_ + 9, "]]>")) != nullptr;
+    if (StartsWith(at_, "<?")) {
+      const char* target = at_ + 2;
+      if (Name(target).empty()) return false;
+      return (at_ = Past(target, "?>")) != nullptr;
+    }
+    skipped = false;
+    return true;
+  }
+
+  bool Markup() {
+    bool skipped = false;
+    if (!Skipped(skipped)) return false;
+    if (skipped) return true;
+    if (StartsWith(at_, "<!DOCTYPE")) {
+      // Only the plain form: an internal subset could declare entities the scan does not know.
+      const char* close =
+          static_cast<const char*>(std::memchr(at_, '>', static_cast<size_t>(end_ - at_)));
+      if (close == nullptr || !open_.empty() || sawRoot_) return false;
+      const std::string_view declaration(at_, static_cast<size_t>(close - at_));
+      if (declaration.find_first_of("[<", 1) != std::string_view::npos) return false;
+      at_ = close + 1;
+      return true;
+    }
+    if (StartsWith(at_, "</")) return Close();
+    return Open();
+  }
+
+  // "</name>", exactly, closing the innermost open element.
+  bool Close() {
+    const char* at = at_ + 2;
+    const std::string_view name = Name(at);
+    if (open_.empty() || name != open_.back().name || at >= end_ || *at != '>') return false;
+    open_.pop_back();
+    at_ = at + 1;
+    return true;
+  }
+
+  // "<name", attributes each after white space ("name='value'" or with double quotes), optional
+  // white space, then ">" or "/>".
+  bool Open() {
+    const char* at = at_ + 1;
+    const std::string_view name = Name(at);
+    if (name.empty()) return false;
+    for (;;) {
+      const char* attribute = at;
+      while (at < end_ && IsSpace(*at)) ++at;
+      if (at < end_ && (*at == '>' || *at == '/')) break;
+      if (at == attribute || Name(at).empty()) return false;
+      while (at < end_ && IsSpace(*at)) ++at;
+      if (at >= end_ || *at++ != '=') return false;
+      while (at < end_ && IsSpace(*at)) ++at;
+      if (at >= end_ || (*at != '"' && *at != '\'')) return false;
+      const char quote = *at++;
+      const char* close =
+          static_cast<const char*>(std::memchr(at, quote, static_cast<size_t>(end_ - at)));
+      if (close == nullptr || std::memchr(at, '<', static_cast<size_t>(close - at)) != nullptr)
         return false;
-      if (close[-1] != '/') {
-        if (++depth > kMaxPropertyListDepth) return false;
-        if (depth >= 0) keys[depth] = name == "dict" ? 0 : -1;
-      }
       at = close + 1;
     }
-    if (at == nullptr) return false;
+    const bool empty = *at == '/';
+    if (empty && (at + 1 >= end_ || at[1] != '>')) return false;
+    at_ = at + (empty ? 2 : 1);
+    return Start(name, empty);
   }
-  return true;
-}
+
+  bool Start(std::string_view name, bool empty) {
+    // One root element: what might follow it is not read the same way by every reader.
+    if (open_.empty() && sawRoot_) return false;
+    // The <plist> element around the list is no level of it.
+    const bool wrapper = !sawRoot_ && name == "plist";
+    sawRoot_ = true;
+    if (wrapper) {
+      wrapped_ = true;
+    } else {
+      ++nodes_;
+      const size_t levels = open_.size() + 1 - (wrapped_ ? 1 : 0);
+      if (levels > static_cast<size_t>(kMaxPropertyListDepth)) return false;
+      if (name == "key" && !open_.empty() && open_.back().name == "dict") {
+        std::string_view key;
+        if (!empty && !KeyText(key)) return false;
+        return Key(open_.back(), key);
+      }
+    }
+    if (!empty) open_.push_back(Element{name, 0, {}});
+    return true;
+  }
+
+  // Counts a key of `dictionary`. The library's reader looks a key given again up among the
+  // dictionary's keys from the first on: charged as a walk over all of them.
+  bool Key(Element& dictionary, std::string_view key) {
+    if (++dictionary.keyTags > kMaxPropertyListKeys) return false;
+    if (dictionary.keys.insert(key).second) return true;
+    repeatedKeyWork_ += dictionary.keys.size();
+    return repeatedKeyWork_ <= kMaxRepeatedKeyWork;
+  }
+
+  // The text of a key element whose start tag ended at at_, as the library reads it: comments
+  // left out, CDATA sections as they stand, character references replaced. Any other markup, and
+  // any '&' that starts no reference the scan knows, is refused. at_ ends past "</key>".
+  bool KeyText(std::string_view& key) {
+    const char* close = Past(at_, "</key>");
+    if (close == nullptr) return false;
+    const char* const textEnd = close - 6;
+    const std::string_view raw(at_, static_cast<size_t>(textEnd - at_));
+    if (raw.find_first_of("<&") == std::string_view::npos) {
+      key = raw;
+      at_ = close;
+      return true;
+    }
+    std::string& text = decoded_.emplace_back();
+    const char* at = at_;
+    while (at < textEnd) {
+      if (*at == '<') {
+        // Only comments and CDATA sections; the first "</key>" must not fall inside one.
+        const bool cdata = StartsWith(at, "<![CDATA[");
+        if (!cdata && !StartsWith(at, "<!--")) return false;
+        at_ = at;
+        bool skipped = false;
+        if (!Skipped(skipped) || at_ > textEnd) return false;
+        if (cdata) text.append(at + 9, at_ - 3);
+        at = at_;
+      } else if (*at == '&') {
+        if (!Reference(at, textEnd, text)) return false;
+      } else {
+        text.push_back(*at++);
+      }
+    }
+    key = text;
+    at_ = close;
+    return true;
+  }
+
+  // One character reference at `at`, appended to `text` as UTF-8.
+  static bool Reference(const char*& at, const char* end, std::string& text) {
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    const std::string_view rest(at, static_cast<size_t>(end - at));
+    for (const auto& [name, character] : kNamed) {
+      if (rest.starts_with(name)) {
+        text.push_back(character);
+        at += name.size();
+        return true;
+      }
+    }
+    const bool hex = rest.starts_with("&#x");
+    if (!hex && !rest.starts_with("&#")) return false;
+    size_t i = hex ? 3 : 2;
+    uint32_t code = 0;
+    const size_t firstDigit = i;
+    for (; i < rest.size() && i - firstDigit < 8; ++i) {
+      const char c = rest[i];
+      int digit = -1;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (hex && c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      if (digit < 0) break;
+      code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+    }
+    if (i == firstDigit || i >= rest.size() || rest[i] != ';') return false;
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code < 0x80) {
+      text.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+      text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      text.push_back(static_cast<char>(0xF0 | (code >> 18)));
+      text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    at += i + 1;
+    return true;
+  }
+
+  const char* at_;
+  const char* const end_;
+  std::vector<Element> open_;
+  std::deque<std::string> decoded_;  // keys with references; the keys' sets point into them
+  bool sawRoot_ = false;
+  bool wrapped_ = false;
+  uint64_t nodes_ = 0;
+  uint64_t repeatedKeyWork_ = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 // From the library's nodes to platform objects.
@@ -276,12 +479,39 @@ struct CFree {
 
 using Owned = Holder<CFTypeRef>;
 
+// A read gives the whole list or fails: an object that memory did not suffice to make ends the
+// read, where leaving it out would give a list that silently lacks it. The platform's
+// functions answer NULL for that; only the values it does not carry are left out on purpose.
+CFTypeRef Made(CFTypeRef object) {
+  if (object == nullptr) throw std::bad_alloc();
+  return object;
+}
+
 CFTypeRef Convert(plist_t node, int depth);
 
+bool IsUtf8(const char* text, uint64_t length) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  const auto end = static_cast<int64_t>(length);
+  for (int64_t at = 0; at < end;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, end, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+// NULL when the text is not UTF-8 (left out, with its key); throws when memory runs out. The
+// decoder answers nothing for both, so valid text that gave nothing is memory running out.
 CFStringRef ConvertString(const char* utf8, uint64_t length) {
   if (utf8 == nullptr || length > kMaxPropertyListBytes) return nullptr;
-  return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(utf8),
-                                 static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
+  std::optional<std::u16string> text =
+      Decode(reinterpret_cast<const UInt8*>(utf8), static_cast<CFIndex>(length),
+             kCFStringEncodingUTF8, false);
+  if (!text) {
+    if (IsUtf8(utf8, length)) throw std::bad_alloc();
+    return nullptr;
+  }
+  return NewString(std::move(*text));
 }
 
 // Walked with the library's iterator, which steps to the next sibling: fetching the elements by
@@ -289,7 +519,7 @@ CFStringRef ConvertString(const char* utf8, uint64_t length) {
 CFTypeRef ConvertArray(plist_t node, int depth) {
   plist_array_iter iter = nullptr;
   plist_array_new_iter(node, &iter);
-  if (iter == nullptr) return nullptr;
+  if (iter == nullptr) throw std::bad_alloc();
   const std::unique_ptr<void, CFree> iterMemory(iter);
   std::vector<Owned> held;
   std::vector<const void*> values;
@@ -302,8 +532,8 @@ CFTypeRef ConvertArray(plist_t node, int depth) {
     values.push_back(value.Get());
     held.push_back(std::move(value));
   }
-  return CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()),
-                       &kCFTypeArrayCallBacks);
+  return Made(CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()),
+                            &kCFTypeArrayCallBacks));
 }
 
 // A key given twice keeps its first stored key and its last value; nothing is lost or leaked. The
@@ -314,26 +544,32 @@ CFTypeRef ConvertDictionary(plist_t node, int depth) {
   std::vector<const void*> values;
   plist_dict_iter iter = nullptr;
   plist_dict_new_iter(node, &iter);
-  if (iter == nullptr) return nullptr;
+  if (iter == nullptr) throw std::bad_alloc();
   const std::unique_ptr<void, CFree> iterMemory(iter);
   for (;;) {
     char* rawKey = nullptr;
     plist_t item = nullptr;
     plist_dict_next_item(node, iter, &rawKey, &item);
     const std::unique_ptr<char, CFree> keyText(rawKey);
-    if (rawKey == nullptr) break;
+    if (item == nullptr) break;
+    // The library copies the key for the caller: no key beside a value is that copy failing.
+    if (rawKey == nullptr) throw std::bad_alloc();
     Owned key = Owned::Adopt(ConvertString(rawKey, std::strlen(rawKey)));
-    Owned value = Owned::Adopt(item != nullptr ? Convert(item, depth + 1) : nullptr);
-    if (!key || !value) continue;
+    if (!key) continue;
+    Owned value = Owned::Adopt(Convert(item, depth + 1));
+    if (!value) continue;
     keys.push_back(key.Get());
     values.push_back(value.Get());
     held.push_back(std::move(key));
     held.push_back(std::move(value));
   }
-  return CFDictionaryCreate(nullptr, keys.data(), values.data(), static_cast<CFIndex>(keys.size()),
-                            &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  return Made(CFDictionaryCreate(nullptr, keys.data(), values.data(),
+                                 static_cast<CFIndex>(keys.size()), &kCFTypeDictionaryKeyCallBacks,
+                                 &kCFTypeDictionaryValueCallBacks));
 }
 
+// The value of a node; NULL for a value the platform does not carry (a string that is not UTF-8,
+// the library's own types such as UIDs), which is left out of its container.
 CFTypeRef Convert(plist_t node, int depth) {
   if (node == nullptr || depth > kMaxPropertyListDepth) return nullptr;
   switch (plist_get_node_type(node)) {
@@ -354,27 +590,27 @@ CFTypeRef Convert(plist_t node, int depth) {
       uint64_t bits = 0;
       plist_get_uint_val(node, &bits);
       const auto value = static_cast<int64_t>(bits);
-      return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
+      return Made(CFNumberCreate(nullptr, kCFNumberSInt64Type, &value));
     }
     case PLIST_REAL: {
       double value = 0.0;
       plist_get_real_val(node, &value);
-      return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
+      return Made(CFNumberCreate(nullptr, kCFNumberFloat64Type, &value));
     }
     case PLIST_DATE: {
       // Seconds since 2001-01-01, the platform's reference date too.
       int32_t seconds = 0;
       int32_t microseconds = 0;
       plist_get_date_val(node, &seconds, &microseconds);
-      return CFDateCreate(nullptr, seconds + microseconds / 1e6);
+      return Made(CFDateCreate(nullptr, seconds + microseconds / 1e6));
     }
     case PLIST_DATA: {
       uint64_t length = 0;
       const char* bytes = plist_get_data_ptr(node, &length);
       if (bytes == nullptr && length > 0) return nullptr;
       if (length > kMaxPropertyListBytes) return nullptr;
-      return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes),
-                          static_cast<CFIndex>(length));
+      return Made(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes),
+                               static_cast<CFIndex>(length)));
     }
     case PLIST_ARRAY:
       return ConvertArray(node, depth);
@@ -383,6 +619,21 @@ CFTypeRef Convert(plist_t node, int depth) {
     default:
       return nullptr;
   }
+}
+
+// The library's readers end the process when an allocation fails inside them. So the memory a read
+// needs is asked for, and given back at once, before the reader runs: when it is not there, the
+// read fails as any other read that memory does not suffice for. An estimate per node, measured
+// with the library's readers and the conversion (about 100 to 130 bytes a node for the library's
+// tree, somewhat less for the platform's objects), with room to spare, and the bytes once more for
+// the text the nodes copy. A failure it cannot foresee (memory taken by another thread meanwhile)
+// still ends the process inside the library.
+constexpr uint64_t kReadBytesPerNode = 320;
+
+void EnsureMemoryForRead(uint64_t nodes, size_t size) {
+  void* block = std::malloc(nodes * kReadBytesPerNode + size);
+  if (block == nullptr) throw std::bad_alloc();
+  std::free(block);
 }
 
 bool IsBinary(const char* bytes, size_t size) {
@@ -403,14 +654,14 @@ bool IsXml(const char* bytes, size_t size) {
   return at < size && bytes[at] == '<';
 }
 
-void MakePermanent(CFTypeRef object, int depth) {
+void Gather(CFTypeRef object, int depth, std::vector<CFTypeRef>& objects) {
   if (object == nullptr || depth > kMaxPropertyListDepth) return;
-  MarkPermanent(const_cast<Object*>(AsObject(object)));
+  objects.push_back(object);
   const CFTypeID type = CFGetTypeID(object);
   if (type == kArrayTypeID) {
     auto array = static_cast<CFArrayRef>(object);
     for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-      MakePermanent(CFArrayGetValueAtIndex(array, i), depth + 1);
+      Gather(CFArrayGetValueAtIndex(array, i), depth + 1, objects);
     }
   } else if (type == kDictionaryTypeID) {
     auto dictionary = static_cast<CFDictionaryRef>(object);
@@ -418,28 +669,40 @@ void MakePermanent(CFTypeRef object, int depth) {
     std::vector<const void*> keys(count), values(count);
     CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
     for (size_t i = 0; i < count; ++i) {
-      MakePermanent(keys[i], depth + 1);
-      MakePermanent(values[i], depth + 1);
+      Gather(keys[i], depth + 1, objects);
+      Gather(values[i], depth + 1, objects);
     }
   }
 }
 
 }  // namespace
 
-CFTypeRef CreatePropertyList(const void* bytes, size_t size) {
-  if (bytes == nullptr || size == 0 || size > kMaxPropertyListBytes) return nullptr;
+std::optional<CheckedPropertyList> CheckPropertyList(const void* bytes, size_t size) {
+  if (bytes == nullptr || size == 0 || size > kMaxPropertyListBytes) return std::nullopt;
   const auto* text = static_cast<const char*>(bytes);
-  plist_t root = nullptr;
   if (IsBinary(text, size)) {
-    if (!BinaryWithinLimits(static_cast<const uint8_t*>(bytes), size)) return nullptr;
-    plist_from_bin(text, static_cast<uint32_t>(size), &root);
-  } else if (IsXml(text, size)) {
-    // Editors may start the file with a byte-order mark, which the library does not take.
-    const size_t mark = ByteOrderMarkLength(text, size);
-    text += mark;
-    size -= mark;
-    if (!XmlWithinLimits(text, size)) return nullptr;
-    plist_from_xml(text, static_cast<uint32_t>(size), &root);
+    uint64_t nodes = 0;
+    if (!BinaryWithinLimits(static_cast<const uint8_t*>(bytes), size, nodes)) return std::nullopt;
+    return CheckedPropertyList{text, size, true, nodes};
+  }
+  if (!IsXml(text, size)) return std::nullopt;
+  // Editors may start the file with a byte-order mark, which the library does not take.
+  const size_t mark = ByteOrderMarkLength(text, size);
+  XmlScan scan(text + mark, size - mark);
+  if (!scan.Run()) return std::nullopt;
+  return CheckedPropertyList{text + mark, size - mark, false, scan.Nodes()};
+}
+
+CFTypeRef CreatePropertyList(const void* bytes, size_t size) {
+  const std::optional<CheckedPropertyList> checked = CheckPropertyList(bytes, size);
+  if (!checked) return nullptr;
+  EnsureMemoryForRead(checked->nodes, checked->size);
+  plist_t root = nullptr;
+  const auto length = static_cast<uint32_t>(checked->size);
+  if (checked->binary) {
+    plist_from_bin(checked->text, length, &root);
+  } else {
+    plist_from_xml(checked->text, length, &root);
   }
   const Node node(root);
   return Convert(root, 0);
@@ -473,7 +736,13 @@ CFTypeRef CreatePropertyListFromFile(const std::string& path) {
   return CreatePropertyList(data.data(), data.size());
 }
 
-void MakePropertyListPermanent(CFTypeRef root) { MakePermanent(root, 0); }
+// Every object is found before any is marked: should memory run out on the way, none is
+// permanent, and the list is freed whole by whoever holds it.
+void MakePropertyListPermanent(CFTypeRef root) {
+  std::vector<CFTypeRef> objects;
+  Gather(root, 0, objects);
+  for (CFTypeRef object : objects) MarkPermanent(const_cast<Object*>(AsObject(object)));
+}
 
 }  // namespace cfp
 

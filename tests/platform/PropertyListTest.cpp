@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Empty", ""}, RefusedCase{"Json", "{\"a\": [1, 2]}"},
         RefusedCase{"Garbage", "\x01\x02\x03 not a property list"},
         RefusedCase{"XmlUnclosedTag", "<plist><dict"},
+        // Markup that readers may take in different ways: the scan that bounds what the library
+        // reads refuses it rather than read it otherwise than the library does (read loosely, a
+        // tag running on past its '/' would hide the keys after it from the scan's count).
+        RefusedCase{"XmlTagRunningOn", Xml("<dict><key>a</key><true/2936</key></dict>")},
+        RefusedCase{"XmlAmbiguousComment", Xml("<dict><!--->--><key>a</key><true/></dict>")},
         RefusedCase{"TooLarge", std::string(4 * 1024 * 1024, ' ') + Xml("<string>x</string>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -234,9 +240,120 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlatformPropertyList, NestingWithinTheLimitIsRead) {
   EXPECT_EQ(Depth(Read(NestedBinaryArrays(200)).get()), 200);
-  // The XML's own <plist> element counts as one level.
+  // The XML's own <plist> element is no level of the list.
   EXPECT_EQ(Depth(Read(NestedXmlArrays(200)).get()), 200);
 }
+
+struct NestingCase {
+  const char* name;
+  std::string (*bytes)(int levels);
+  friend void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PlatformPropertyListNesting : public PlatformPropertyList,
+                                    public ::testing::WithParamInterface<NestingCase> {};
+
+// The same content gives the same answer in either format: read at the limit, refused past it.
+TEST_P(PlatformPropertyListNesting, SameLimitInEitherFormat) {
+  EXPECT_EQ(Depth(Read(GetParam().bytes(256)).get()), 256);
+  EXPECT_EQ(Read(GetParam().bytes(257)), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PlatformPropertyListNesting,
+    ::testing::Values(NestingCase{"Binary", [](int levels) { return NestedBinaryArrays(levels); }},
+                      NestingCase{"Xml", NestedXmlArrays}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The `n`-th of the 4^length spellings of `text` with character references: each character as
+// itself, in decimal, in hexadecimal or in decimal with a leading zero.
+std::string Spelling(const std::string& text, uint64_t n) {
+  std::string spelled;
+  for (const char c : text) {
+    const int code = static_cast<unsigned char>(c);
+    char reference[16];
+    switch (n % 4) {
+      case 0:
+        spelled += c;
+        break;
+      case 1:
+        std::snprintf(reference, sizeof reference, "&#%d;", code);
+        spelled += reference;
+        break;
+      case 2:
+        std::snprintf(reference, sizeof reference, "&#x%X;", code);
+        spelled += reference;
+        break;
+      default:
+        std::snprintf(reference, sizeof reference, "&#0%d;", code);
+        spelled += reference;
+    }
+    n /= 4;
+  }
+  return spelled;
+}
+
+// A dictionary of `distinct` keys, then the last of them `repeats` times more; `spelled` writes
+// each repeat in a spelling of its own, which names the same key.
+std::string XmlRepeatedKeys(uint64_t distinct, uint64_t repeats, bool spelled) {
+  std::string body = "<dict>";
+  for (uint64_t i = 0; i < distinct; ++i) body += "<key>" + KeyName(i) + "</key><true/>";
+  const std::string last = KeyName(distinct - 1);
+  for (uint64_t i = 0; i < repeats; ++i)
+    body += "<key>" + (spelled ? Spelling(last, i + 1) : last) + "</key><false/>";
+  return Xml(body + "</dict>");
+}
+
+std::string BinaryRepeatedKeys(uint64_t distinct, uint64_t repeats) {
+  std::vector<std::string> objects{""};
+  std::vector<uint64_t> keys;
+  for (uint64_t i = 0; i < distinct; ++i) {
+    objects.push_back(Ascii(KeyName(i)));
+    keys.push_back(i + 1);
+  }
+  keys.insert(keys.end(), repeats, distinct);
+  objects.push_back("\x09");
+  objects[0] = DictionaryOf(keys, std::vector<uint64_t>(keys.size(), distinct + 1));
+  return BinaryPlist(objects);
+}
+
+struct RepeatCase {
+  const char* name;
+  std::string (*bytes)();
+  bool read;
+  friend void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PlatformPropertyListRepeatedKeys : public PlatformPropertyList,
+                                         public ::testing::WithParamInterface<RepeatCase> {};
+
+// The library's XML reader walks a dictionary's keys for each key given again: 32,768 keys and the
+// last of them 32,768 times more took it 20 s, within every other limit. Such a list is refused in
+// a moment (CTest's time limit stops a reader that takes the walk); a few repeats are read, with
+// one value for the key.
+TEST_P(PlatformPropertyListRepeatedKeys, AreReadOrRefusedQuickly) {
+  auto list = Read(GetParam().bytes());
+  if (!GetParam().read) {
+    EXPECT_EQ(list, nullptr);
+    return;
+  }
+  ASSERT_EQ(CFGetTypeID(list.get()), CFDictionaryGetTypeID());
+  auto dictionary = static_cast<CFDictionaryRef>(list.get());
+  EXPECT_EQ(CFDictionaryGetCount(dictionary), 1024);
+  EXPECT_NE(CFDictionaryGetValue(dictionary, MakeString(KeyName(1023)).get()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PlatformPropertyListRepeatedKeys,
+    ::testing::Values(
+        RepeatCase{"XmlLastKeyRepeated", [] { return XmlRepeatedKeys(32768, 32768, false); },
+                   false},
+        RepeatCase{"XmlLastKeyRepeatedInOtherSpellings",
+                   [] { return XmlRepeatedKeys(32768, 4000, true); }, false},
+        RepeatCase{"XmlFewRepeats", [] { return XmlRepeatedKeys(1024, 1024, true); }, true},
+        // The binary reader takes no walk for a repeat: read whatever their number.
+        RepeatCase{"BinaryLastKeyRepeated", [] { return BinaryRepeatedKeys(1024, 32768); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlatformPropertyList, DuplicateKeysKeepOneValueAndLoseNothing) {
   auto list = Read(
