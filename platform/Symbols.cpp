@@ -188,7 +188,7 @@ class MissedLookups {
 
   void Reset() {
     std::lock_guard lock(mutex_);
-    counts_ = {};  // gives the table's memory back too
+    decltype(counts_)().swap(counts_);  // the table's buckets go back too, as clear() keeps them
     overflow_ = 0;
   }
 
