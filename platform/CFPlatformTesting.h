@@ -63,10 +63,6 @@ CF_EXPORT CFTypeRef CFPlatformTestCreatePropertyList(const void* bytes, CFIndex 
 /* The same reader over a file, as a bundle opens its Info.plist. */
 CF_EXPORT CFTypeRef CFPlatformTestCreatePropertyListFromFile(const char* path);
 
-/* Character sets are converted this many bytes at a time, so that a test sees the seams between
- * the pieces of a long text without building one (0: the normal size). */
-CF_EXPORT void CFPlatformTestSetDecodePieceBytes(CFIndex bytes);
-
 CF_EXTERN_C_END
 
 #endif /* TALVENOR_PLATFORM_CFPLATFORMTESTING_H */

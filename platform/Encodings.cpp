@@ -236,19 +236,13 @@ CFIndex MaxBytesPerUnit(CFStringEncoding encoding) {
   }
 }
 
-void SetDecodePieceBytes(CFIndex bytes) { (void)bytes; }
-
 std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
                                      bool isExternalRepresentation) {
   if (count < 0 || (bytes == nullptr && count > 0)) return std::nullopt;
   // Every encoding needs at least one byte per code unit: this bounds the text before anything
   // is allocated.
   if (static_cast<size_t>(count) > kMaxStringLength) return std::nullopt;
-  try {
-    return DecodeAs(bytes, count, encoding, isExternalRepresentation);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  return DecodeAs(bytes, count, encoding, isExternalRepresentation);
 }
 
 Encoder::Encoder(CFStringEncoding encoding) {
@@ -362,7 +356,3 @@ std::string Narrow(const std::u16string& utf16) {
 }
 
 }  // namespace cfp
-
-extern "C" void CFPlatformTestSetDecodePieceBytes(CFIndex bytes) {
-  cfp::SetDecodePieceBytes(bytes);
-}

@@ -14,13 +14,9 @@ bool IsSupportedEncoding(CFStringEncoding encoding);
 
 // The longest text, in code units, that a string holds (see MaxLength).
 inline constexpr size_t kMaxStringLength = MaxLength(kStringUnitBytes);
-// For tests: the size of the pieces a decoder takes at a time. The character sets decode from
-// tables in one pass and the Unicode forms in one call each, so there are no pieces to size: it
-// changes nothing, and a text decodes alike whatever a test asks for.
-void SetDecodePieceBytes(CFIndex bytes);
-
 // The text of bytes in the encoding; nothing when the bytes are not valid in it, the encoding
-// is not supported or the text would be too long.
+// is not supported or the text would be too long. Memory running out is no answer about the
+// bytes: it throws std::bad_alloc, for the caller's Guarded to answer.
 std::optional<std::u16string> Decode(const UInt8* bytes, CFIndex count, CFStringEncoding encoding,
                                      bool isExternalRepresentation);
 

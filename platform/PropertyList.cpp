@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -489,29 +488,13 @@ CFTypeRef Made(CFTypeRef object) {
 
 CFTypeRef Convert(plist_t node, int depth);
 
-bool IsUtf8(const char* text, uint64_t length) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-  const auto end = static_cast<int64_t>(length);
-  for (int64_t at = 0; at < end;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, end, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
-// NULL when the text is not UTF-8 (left out, with its key); throws when memory runs out. The
-// decoder answers nothing for both, so valid text that gave nothing is memory running out.
+// NULL when the text is not UTF-8 (left out, with its key); throws when memory runs out.
 CFStringRef ConvertString(const char* utf8, uint64_t length) {
   if (utf8 == nullptr || length > kMaxPropertyListBytes) return nullptr;
   std::optional<std::u16string> text =
       Decode(reinterpret_cast<const UInt8*>(utf8), static_cast<CFIndex>(length),
              kCFStringEncodingUTF8, false);
-  if (!text) {
-    if (IsUtf8(utf8, length)) throw std::bad_alloc();
-    return nullptr;
-  }
-  return NewString(std::move(*text));
+  return text ? NewString(std::move(*text)) : nullptr;
 }
 
 // Walked with the library's iterator, which steps to the next sibling: fetching the elements by

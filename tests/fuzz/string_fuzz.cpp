@@ -1,9 +1,9 @@
 // Bytes to string in every encoding, and the string back to bytes in every encoding.
 //
-// Input: one byte choosing the encoding, one byte of options (external representation; the
-// converter's piece size; a C-string buffer size), then the bytes to read. Beyond the sanitizers'
-// findings, a broken rule below stops the run:
-// - the same bytes give the same string whether converted whole or in pieces;
+// Input: one byte choosing the encoding, one byte of options (bit 0: external representation;
+// bits 5 to 7: a C-string buffer size; the bits between are unused, so that the seed corpus keeps
+// its meaning), then the bytes to read. Beyond the sanitizers' findings, a broken rule below stops
+// the run:
 // - nothing written is longer than CFStringGetMaximumSizeForEncoding allows;
 // - a string written in full in a Unicode form reads back as the same string;
 // - a C string reported as fitting ends in a whole zero code unit inside the buffer.
@@ -111,17 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const CFStringEncoding encoding = kEncodings[data[0] % std::size(kEncodings)];
   const bool external = (data[1] & 1) != 0;
-  const CFIndex piece = 1 + ((data[1] >> 1) & 0x0F);
   const CFIndex cStringSize = data[1] >> 5;
   const uint8_t* bytes = data + 2;
   const size_t count = size - 2;
 
   CFStringRef string = Read(bytes, count, encoding, external);
-  cfp::SetDecodePieceBytes(piece);
-  CFStringRef pieced = Read(bytes, count, encoding, external);
-  cfp::SetDecodePieceBytes(0);
-  Check(SameText(string, pieced));
-  if (pieced != nullptr) CFRelease(pieced);
   if (string == nullptr) return 0;
 
   for (CFStringEncoding target : kEncodings) {

@@ -1,5 +1,5 @@
-// The edges of conversion: the terminator of a C string in wide encodings, long input converted
-// in pieces, and input too long to be a string at all.
+// The edges of conversion: the terminator of a C string in wide encodings, long input in the
+// 8-bit character sets, and input too long to be a string at all.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -68,15 +68,11 @@ struct CharsetCase {
   friend void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PlatformLongCharsetText : public ::testing::TestWithParam<CharsetCase> {
- protected:
-  void TearDown() override { CFPlatformTestSetDecodePieceBytes(0); }
-};
+class PlatformLongCharsetText : public ::testing::TestWithParam<CharsetCase> {};
 
-// Long text of every byte a character set holds is one character a byte, whatever piece size the
-// test control asks for (the sets decode from tables in one pass), and a bad byte anywhere fails
-// the whole conversion.
-TEST_P(PlatformLongCharsetText, IsTheSameTextInPieces) {
+// Long text of every byte a character set holds is one character a byte, and a bad byte anywhere
+// fails the whole conversion.
+TEST_P(PlatformLongCharsetText, IsOneCharacterAByte) {
   const CharsetCase& c = GetParam();
   std::string bytes;
   for (int round = 0; round < 3; ++round) {
@@ -86,17 +82,7 @@ TEST_P(PlatformLongCharsetText, IsTheSameTextInPieces) {
   ASSERT_NE(whole, nullptr);
   ASSERT_EQ(CFStringGetLength(whole.get()), static_cast<CFIndex>(bytes.size()));
 
-  for (CFIndex piece : {1, 2, 3, 7, 64}) {
-    SCOPED_TRACE(piece);
-    CFPlatformTestSetDecodePieceBytes(piece);
-    auto pieced = FromBytes(bytes, c.encoding);
-    ASSERT_NE(pieced, nullptr);
-    EXPECT_EQ(CFStringCompare(pieced.get(), whole.get(), 0), kCFCompareEqualTo);
-    EXPECT_EQ(CFStringGetLength(pieced.get()), CFStringGetLength(whole.get()));
-  }
-
   if (c.encoding == kCFStringEncodingASCII) {
-    CFPlatformTestSetDecodePieceBytes(4);
     for (size_t at : {3u, 4u, 5u}) {
       std::string bad = bytes.substr(0, 8);
       bad[at] = '\x80';
