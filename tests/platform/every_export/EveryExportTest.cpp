@@ -865,6 +865,24 @@ const Row kRows[] = {
 
     // Bundles.
     {"CFBundleGetTypeID", kCannotFail, [] { return Value([] { return CFBundleGetTypeID(); }); }},
+    {"CFBundleCreate", kMayFail,
+     [] {
+       return Answer([u = FixtureUrl("Bundles/Sample.bundle")] {
+         CFBundleRef bundle = CFBundleCreate(nullptr, u);
+         return bundle != nullptr ? CFTypeRef(CFBundleGetInfoDictionary(bundle)) : nullptr;
+       });
+     }},
+    {"CFBundleCreateBundlesFromDirectory", kMayFail,
+     [] {
+       return Answer([u = FixtureUrl("Bundles")] {
+         return CFBundleCreateBundlesFromDirectory(nullptr, u, nullptr);
+       });
+     }},
+    {"CFBundleGetBundleWithIdentifier", kMayFail,
+     [] {
+       return Answer(
+           [id = CFSTR("com.apple.Cocoa")] { return CFBundleGetBundleWithIdentifier(id); });
+     }},
     {"CFBundleGetMainBundle", kMayFail,
      [] { return Answer([] { return CFBundleGetMainBundle(); }); }},
     {"CFBundleGetDataPointerForName", kMayFail,
@@ -973,6 +991,20 @@ const Row kRows[] = {
          return CFBundleGetMainBundle() == nullptr;
        });
      }},
+    {"CFPlatformTestCreatePropertyList", kMayFail,
+     [] {
+       static const char kList[] =
+           "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><array>"
+           "<string>v</string><integer>3</integer></array></dict></plist>";
+       return Answer([] { return CFPlatformTestCreatePropertyList(kList, sizeof kList - 1); });
+     }},
+    {"CFPlatformTestCreatePropertyListFromFile", kMayFail,
+     [] {
+       return Answer([] {
+         return CFPlatformTestCreatePropertyListFromFile(
+             PLATFORM_TEST_FIXTURES "/Bundles/Sample.bundle/Contents/Info.plist");
+       });
+     }},
     {"CFPlatformTestSetQuarantine", kCannotFail,
      [] {
        return Value([] {
@@ -989,13 +1021,6 @@ const Row kRows[] = {
      }},
     {"CFPlatformTestDoubleReleaseCount", kCannotFail,
      [] { return Value([] { return CFPlatformTestDoubleReleaseCount(); }); }},
-    {"CFPlatformTestSetDecodePieceBytes", kCannotFail,
-     [] {
-       return Value([] {
-         CFPlatformTestSetDecodePieceBytes(2);
-         return 1;
-       });
-     }},
     {"CFPlatformTestSetSystemLocaleAbsent", kCannotFail,
      [] {
        return Value([] {
@@ -1127,22 +1152,11 @@ std::vector<Export> LibraryExports() {
   return exports;
 }
 
-// Exports whose rows wait for the reading of property lists to give the whole list or fail (a
-// read with memory running out now gives part of it, and a bundle keeps what it got).
-const char* const kRowsWaiting[] = {
-    "CFBundleCreate",
-    "CFBundleCreateBundlesFromDirectory",
-    "CFBundleGetBundleWithIdentifier",
-    "CFPlatformTestCreatePropertyList",
-    "CFPlatformTestCreatePropertyListFromFile",
-};
-
 TEST(EveryExportTable, HoldsEveryExportedFunctionAndNoOther) {
   std::set<std::string> exported;
   for (const Export& symbol : LibraryExports()) {
     if (symbol.isFunction) exported.insert(symbol.name);
   }
-  for (const char* name : kRowsWaiting) exported.erase(name);
   ASSERT_GT(exported.size(), 100u) << "the library's symbol table was not read";
   std::set<std::string> inTable;
   for (const Row& row : kRows)
