@@ -676,19 +676,23 @@ std::optional<CheckedPropertyList> CheckPropertyList(const void* bytes, size_t s
   return CheckedPropertyList{text + mark, size - mark, false, scan.Nodes()};
 }
 
+void* ReadCheckedPropertyList(const CheckedPropertyList& checked) {
+  EnsureMemoryForRead(checked.nodes, checked.size);
+  plist_t root = nullptr;
+  const auto length = static_cast<uint32_t>(checked.size);
+  if (checked.binary) {
+    plist_from_bin(checked.text, length, &root);
+  } else {
+    plist_from_xml(checked.text, length, &root);
+  }
+  return root;
+}
+
 CFTypeRef CreatePropertyList(const void* bytes, size_t size) {
   const std::optional<CheckedPropertyList> checked = CheckPropertyList(bytes, size);
   if (!checked) return nullptr;
-  EnsureMemoryForRead(checked->nodes, checked->size);
-  plist_t root = nullptr;
-  const auto length = static_cast<uint32_t>(checked->size);
-  if (checked->binary) {
-    plist_from_bin(checked->text, length, &root);
-  } else {
-    plist_from_xml(checked->text, length, &root);
-  }
-  const Node node(root);
-  return Convert(root, 0);
+  const Node root(ReadCheckedPropertyList(*checked));
+  return Convert(root.get(), 0);
 }
 
 CFTypeRef CreatePropertyListFromFile(const std::string& path) {

@@ -46,6 +46,11 @@ struct CheckedPropertyList {
 // they refuse the bytes. May throw std::bad_alloc.
 std::optional<CheckedPropertyList> CheckPropertyList(const void* bytes, size_t size);
 
+// The library's reading of bytes that passed the checks: its tree (the library's plist_t, freed
+// with plist_free), or NULL when the library refuses them. Throws std::bad_alloc, reading nothing,
+// when the memory the reading needs is not there.
+void* ReadCheckedPropertyList(const CheckedPropertyList& checked);
+
 // The property list in `bytes` as platform objects: dictionaries, arrays, strings and the value
 // types. Create rule. NULL when the bytes are not an XML or binary property list, are malformed,
 // too large or nested too deep. A value that cannot be represented (a string that is not valid

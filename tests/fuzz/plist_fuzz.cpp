@@ -64,13 +64,7 @@ Tree Measure(plist_t root) {
 void CheckTheChecks(const uint8_t* data, size_t size) {
   const std::optional<cfp::CheckedPropertyList> checked = cfp::CheckPropertyList(data, size);
   if (!checked) return;
-  plist_t root = nullptr;
-  const auto length = static_cast<uint32_t>(checked->size);
-  if (checked->binary) {
-    plist_from_bin(checked->text, length, &root);
-  } else {
-    plist_from_xml(checked->text, length, &root);
-  }
+  const plist_t root = cfp::ReadCheckedPropertyList(*checked);
   if (root == nullptr) return;
   const Tree tree = Measure(root);
   plist_free(root);
