@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "tests/support/allocation/Allocation.h"
@@ -24,6 +25,9 @@ struct Form {
   void* (*allocate)(std::size_t size);
   void (*release)(void* memory, std::size_t size);
 };
+
+// Named in the test's name, rather than as the bytes of the row.
+void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
 
 constexpr std::size_t kUsual = alignof(std::max_align_t);
 constexpr std::size_t kWide = 256;
@@ -161,6 +165,8 @@ struct Point {
   long n;
   const char* made;
 };
+
+void PrintTo(const Point& point, std::ostream* out) { *out << point.name; }
 
 const Point kPoints[] = {
     {"None", Failing::None, 0, "+++++"},
