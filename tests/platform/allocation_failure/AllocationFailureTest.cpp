@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -17,88 +16,16 @@
 #include <vector>
 
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/allocation/Allocation.h"
 
 using namespace platformtest;
 
 namespace {
 
-std::atomic<long> allocationsLeft{-1};  // before the failures start; -1: none fail
-std::atomic<bool> failedOne{false};
-
-void FailAllocationsFrom(long n) {
-  failedOne = false;
-  allocationsLeft = n;
-}
-
-// Whether an allocation failed since FailAllocationsFrom.
-bool StopFailing() {
-  allocationsLeft = -1;
-  return failedOne;
-}
-
-void* Allocate(size_t size, size_t alignment) {
-  const long left = allocationsLeft.load();
-  if (left == 0) {
-    failedOne = true;
-    throw std::bad_alloc();
-  }
-  if (left > 0) allocationsLeft = left - 1;
-  void* memory = nullptr;
-  if (posix_memalign(&memory, std::max(alignment, sizeof(void*)), std::max<size_t>(size, 1)) != 0)
-    throw std::bad_alloc();
-  return memory;
-}
-
-void* AllocateOrNull(size_t size, size_t alignment) noexcept {
-  try {
-    return Allocate(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-// Every form, so that no allocation of the program bypasses the failures and every block is
-// freed by the function that matches how it was allocated.
-void* operator new(size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new[](size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(size_t size, std::align_val_t al) {
-  return Allocate(size, static_cast<size_t>(al));
-}
-void* operator new[](size_t size, std::align_val_t al) {
-  return Allocate(size, static_cast<size_t>(al));
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, alignof(std::max_align_t));
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, alignof(std::max_align_t));
-}
-void* operator new(size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, static_cast<size_t>(al));
-}
-void* operator new[](size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, static_cast<size_t>(al));
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-
-namespace {
+// From the n-th allocation of the program on (counted from 0), every one fails until StopFailing,
+// which answers whether one did.
+void FailAllocationsFrom(long n) { allocation::StartFailing(allocation::Failing::FromNth, n); }
+using allocation::StopFailing;
 
 // What a call left behind, as text that does not depend on addresses.
 std::string Text(CFTypeRef object) {

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,88 +18,17 @@
 #include <tuple>
 
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/allocation/Allocation.h"
 
 using namespace platformtest;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<long> allocationsBeforeFailure{-1};  // -1: none fails
-std::atomic<bool> failedOne{false};
-
-void FailAllocation(long n) {
-  failedOne = false;
-  allocationsBeforeFailure = n;
-}
-
-// Whether the allocation failed since FailAllocation.
-bool StopFailing() {
-  allocationsBeforeFailure = -1;
-  return failedOne;
-}
-
-void* Allocate(size_t size, size_t alignment) {
-  const long left = allocationsBeforeFailure.load();
-  if (left == 0) {
-    allocationsBeforeFailure = -1;
-    failedOne = true;
-    throw std::bad_alloc();
-  }
-  if (left > 0) allocationsBeforeFailure = left - 1;
-  void* memory = nullptr;
-  if (posix_memalign(&memory, std::max(alignment, sizeof(void*)), std::max<size_t>(size, 1)) != 0)
-    throw std::bad_alloc();
-  return memory;
-}
-
-void* AllocateOrNull(size_t size, size_t alignment) noexcept {
-  try {
-    return Allocate(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new[](size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(size_t size, std::align_val_t al) {
-  return Allocate(size, static_cast<size_t>(al));
-}
-void* operator new[](size_t size, std::align_val_t al) {
-  return Allocate(size, static_cast<size_t>(al));
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, alignof(std::max_align_t));
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, alignof(std::max_align_t));
-}
-void* operator new(size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, static_cast<size_t>(al));
-}
-void* operator new[](size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, static_cast<size_t>(al));
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-
-namespace {
+// The n-th allocation of the program (counted from 0) fails, and it alone; StopFailing answers
+// whether it did.
+void FailAllocation(long n) { allocation::StartFailing(allocation::Failing::OnlyNth, n); }
+using allocation::StopFailing;
 
 // An information dictionary of a few keys, one of them "Payload", an array of `count` small
 // dictionaries.

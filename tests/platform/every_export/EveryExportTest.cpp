@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -40,65 +39,22 @@
 #include "platform/CFPlatform.h"
 #include "platform/CFPlatformSymbolHash.h"
 #include "platform/CFPlatformTesting.h"
+#include "tests/support/allocation/Allocation.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Allocations that fail on demand
 
-enum class Failing { None, FromNth, OnlyNth };
+using allocation::Failing;
+using allocation::FailsNow;
+using allocation::StopFailing;
 
-std::atomic<Failing> failing{Failing::None};
-std::atomic<long> allocationsLeft{0};  // before the one that fails
-std::atomic<bool> failedOne{false};
-std::atomic<size_t> largestRequest{0};
 // A request above this is refused without being made, so that a call at the limit of what the
 // library accepts can be measured on any machine.
 constexpr size_t kRefusedAbove = size_t{1} << 30;
 
-void FailAllocations(Failing how, long n) {
-  failedOne = false;
-  allocationsLeft = n;
-  failing = how;
-}
-
-// Whether an allocation failed since FailAllocations.
-bool StopFailing() {
-  failing = Failing::None;
-  return failedOne;
-}
-
-bool FailsNow() {
-  const Failing how = failing.load();
-  if (how == Failing::None) return false;
-  const long left = allocationsLeft.load();
-  if (left > 0) {
-    allocationsLeft = left - 1;
-    return false;
-  }
-  failedOne = true;
-  if (how == Failing::OnlyNth) failing = Failing::None;
-  return true;
-}
-
-void* Allocate(size_t size, size_t alignment) {
-  size_t seen = largestRequest.load();
-  while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
-  }
-  if (size > kRefusedAbove || FailsNow()) throw std::bad_alloc();
-  void* memory = nullptr;
-  if (posix_memalign(&memory, std::max(alignment, sizeof(void*)), std::max<size_t>(size, 1)) != 0)
-    throw std::bad_alloc();
-  return memory;
-}
-
-void* AllocateOrNull(size_t size, size_t alignment) noexcept {
-  try {
-    return Allocate(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+bool Admit(size_t size) noexcept { return size <= kRefusedAbove; }
 
 // ICU's allocations go through these once they are handed over, before any use of ICU.
 void* IcuAllocate(const void*, size_t size) { return FailsNow() ? nullptr : std::malloc(size); }
@@ -113,47 +69,7 @@ UErrorCode HandOverIcuAllocations() {
   return status;
 }
 const UErrorCode icuHandedOver = HandOverIcuAllocations();
-
-}  // namespace
-
-void* operator new(size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new[](size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(size_t size, std::align_val_t al) {
-  return Allocate(size, static_cast<size_t>(al));
-}
-void* operator new[](size_t size, std::align_val_t al) {
-  return Allocate(size, static_cast<size_t>(al));
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, alignof(std::max_align_t));
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, alignof(std::max_align_t));
-}
-void* operator new(size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, static_cast<size_t>(al));
-}
-void* operator new[](size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(size, static_cast<size_t>(al));
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-
-namespace {
+const bool hugeRequestsRefused = (allocation::SetAdmission(Admit), true);
 
 // ---------------------------------------------------------------------------------------------
 // A fresh process per try
@@ -1046,7 +962,7 @@ constexpr char kSeparator = '\x1f';
 std::string Try(const Row& row, Failing how, long n) {
   (void)!std::freopen("/dev/null", "w", stderr);  // CFShow's output
   Trial trial = row.make();
-  FailAllocations(how, n);
+  allocation::StartFailing(how, n);
   trial.call();
   const bool failed = StopFailing();
   std::string answer = std::string(failed ? "failed" : "through") + kSeparator + trial.state() +
@@ -1252,9 +1168,9 @@ TEST_P(CountAtTheLimit, AsksForLessThanTheSanitizerServes) {
   for (CFIndex count : {limit, limit + 1}) {
     const std::string answer = InChild([&] {
       std::vector<UInt8> bytes(64, 'a');
-      largestRequest = 0;
+      allocation::ForgetLargestRequest();
       const bool refused = call.refused(bytes.data(), count);
-      return std::to_string(refused) + " " + std::to_string(largestRequest.load());
+      return std::to_string(refused) + " " + std::to_string(allocation::LargestRequest());
     });
     SCOPED_TRACE("count " + std::to_string(count) + ": " + answer);
     size_t largest = 0;
