@@ -6,17 +6,14 @@
 // too, where memory definitely lost fails it. (The sanitizer build keeps no blocks.)
 //
 // A plain program rather than a GoogleTest one: what it tests happens as threads end.
-#include <pthread.h>
 #include <stdio.h>   // dprintf: no stream objects of the C++ library
 #include <unistd.h>  // _exit
-
-#include <thread>
 
 #include "corefoundation/CFMutableArray.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
 #include "platform/CFPlatformTesting.h"
-#include "tests/support/leakcheck/HeapBlocks.h"
+#include "tests/support/leakcheck/ThreadEnds.h"
 
 namespace {
 
@@ -36,48 +33,12 @@ void MakeAndDropWrappers(const char* when) {
   _exit(1);
 }
 
-void InBody() { MakeAndDropWrappers("in the thread's body"); }
-
-void InThreadLocalDestructor() {
-  struct MakesWhenDestroyed {
-    ~MakesWhenDestroyed() { MakeAndDropWrappers("in a thread-local destructor"); }
-  };
-  thread_local MakesWhenDestroyed last;
-  (void)&last;
-}
-
-pthread_key_t makeAtKeyDestruction;
-
-void InKeyDestructor() { pthread_setspecific(makeAtKeyDestruction, &makeAtKeyDestruction); }
-
-struct Case {
-  const char* firstWrapper;
-  void (*thread)();
-};
-
-constexpr Case kCases[] = {
-    {"in the thread's body", InBody},
-    {"in a thread-local destructor", InThreadLocalDestructor},
-    {"in a key destructor", InKeyDestructor},
-};
-
 }  // namespace
 
 int main() {
-  if (pthread_key_create(&makeAtKeyDestruction,
-                         [](void*) { MakeAndDropWrappers("in a key destructor"); }) != 0)
-    return 1;
-  // What the process keeps once for all threads is made before anything is counted.
-  MakeAndDropWrappers("in main");
-  bool passed = true;
-  for (const Case& c : kCases) {
-    const long before = leakcheck::LiveHeapBlocks();
-    for (int i = 0; i < kThreads; ++i) std::thread(c.thread).join();
-    const long kept = leakcheck::LiveHeapBlocks() - before;
-    if (kept == 0 && CFPlatformTestLiveObjectCount() == 0) continue;
-    dprintf(2, "FAILED: first wrapper %s: %d ended threads left %ld blocks and %ld objects\n",
-            c.firstWrapper, kThreads, kept, static_cast<long>(CFPlatformTestLiveObjectCount()));
-    passed = false;
-  }
-  return passed ? 0 : 1;
+  return leakcheck::EndedThreadsGiveBackAll(
+             "wrapper", kThreads, MakeAndDropWrappers,
+             [] { return static_cast<long>(CFPlatformTestLiveObjectCount()); })
+             ? 0
+             : 1;
 }
